@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the program and runs every test: the unit and window tests under
+# CTest, then a bounded run of the ledger-reader fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The fuzzer needs clang's libFuzzer; it runs for a bounded time over the seed
+# corpus and fails the run when it finds a crash, a leak or undefined behaviour.
+if [ -f fuzz/CMakeLists.txt ]; then
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKAZHVAN_FUZZ=ON -DKAZHVAN_TESTS=OFF -DKAZHVAN_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs" --target fuzz_ledger_reader
+  bash fuzz/run_bounded.sh build-fuzz/fuzz/fuzz_ledger_reader "${KAZHVAN_FUZZ_SECONDS:-30}"
+fi

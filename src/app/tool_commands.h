@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The commands of kazhvan-tool. Each takes the arguments after its name and
+// returns the process exit status.
+int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Solar Hijri dates as the household book counts them: months and years,
+// with the program's own four-year leap rule for Esfand.
+struct SolarDate {
+  int year = 0;
+  int month = 1;  // 1 = Farvardin
+  int day = 1;
+  bool operator==(const SolarDate &o) const {
+    return year == o.year && month == o.month && day == o.day;
+  }
+};
+
+// year * 100 + month, e.g. 139004 for Tir 1390.
+using PeriodKey = int;
+
+int SolarMonthLength(int year, int month);
+SolarDate AdvanceSolarDate(SolarDate date, qint64 days);
+
+// The Solar Hijri date of a local date and time. The clock is passed in so
+// that tests and benchmarks can set the day.
+SolarDate SolarToday(const QDateTime &now);
+// The same for the machine's current local time.
+SolarDate SolarToday();
+
+// The month's name exactly as the month selectors list it (Persian Yeh).
+QString MonthName(int month);
+// All twelve names, Farvardin first.
+const QStringList &MonthNames();
+
+// Reads a date cell ("month name, blank, year") into a PeriodKey. Throws
+// ConversionError when the year part is not an integer. A text without any
+// month fragment gives month 0.
+PeriodKey PeriodKeyOf(const QString &text);
+
+// year * 10000 + month * 100 + day, used in backup file names.
+int DateKey(const SolarDate &date);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// One entry row of the book.
+struct LedgerEntry {
+  QString amount;       // column 0, grouped by thousands
+  QString description;  // column 1
+  QString heading;      // column 2, a category heading
+  QString date;         // column 3, "month year"
+};
+
+// The whole household book: a header row and one row per entry, four text
+// columns. It behaves like a string grid: lowering the row count hides rows
+// but keeps their cells, raising it brings them back.
+class LedgerTable {
+ public:
+  enum Column { Amount = 0, Description = 1, Heading = 2, Date = 3 };
+  static constexpr int kColumns = 4;
+
+  // Told about every change, so that a view can follow the table without
+  // copying it. While a bulk update runs, only tableReset() is sent, at its end.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void cellChanged(int /*column*/, int /*row*/) {}
+    virtual void rowCountChanged(int /*oldCount*/, int /*newCount*/) {}
+    virtual void currentChanged(int /*oldColumn*/, int /*oldRow*/) {}
+    virtual void headerFixedChanged() {}
+    virtual void tableReset() {}
+  };
+
+  // A new table: the header row and one empty entry row, header fixed.
+  LedgerTable();
+
+  static QString HeaderText(int column);
+  static int ColumnWidth(int column);
+
+  // Empty for a row that was never written.
+  const QString &cell(int column, int row) const;
+  void setCell(int column, int row, const QString &text);
+  LedgerEntry entry(int row) const;
+
+  int rowCount() const { return rowCount_; }
+  // A count below 1 becomes 1. Setting it to 1 makes the header row an
+  // ordinary row for the rest of the run. A current row past the new end
+  // moves to the new last row.
+  void setRowCount(int count);
+
+  // While true, row 0 cannot be current (the grid shows it as a fixed row).
+  bool headerFixed() const { return headerFixed_; }
+
+  int currentRow() const { return currentRow_; }
+  int currentColumn() const { return currentColumn_; }
+  // Clamped to the rows that can be current. Moving to the cell that is
+  // already current tells no listener.
+  void setCurrent(int column, int row);
+  void setCurrentRow(int row) { setCurrent(currentColumn_, row); }
+  void setCurrentColumn(int column) { setCurrent(column, currentRow_); }
+
+  // Empties every stored cell of the column and writes its header into row 0.
+  void resetColumn(int column);
+
+  // Rows that hold stored cells, shown or not.
+  int storedRows() const { return int(rows_.size()); }
+  // Room for this many rows, so that a large load does not reallocate.
+  void reserve(int rows);
+
+  void addListener(Listener *listener);
+  void removeListener(Listener *listener);
+
+  // Groups many changes into one tableReset() for the listeners.
+  class BulkUpdate {
+   public:
+    explicit BulkUpdate(LedgerTable &table);
+    ~BulkUpdate();
+    BulkUpdate(const BulkUpdate &) = delete;
+    BulkUpdate &operator=(const BulkUpdate &) = delete;
+
+   private:
+    LedgerTable &table_;
+  };
+
+ private:
+  using Row = std::array<QString, kColumns>;
+  template <typename F>
+  void notify(F &&f);
+  int firstSelectableRow() const { return headerFixed_ ? 1 : 0; }
+
+  std::vector<Row> rows_;
+  int rowCount_ = 2;
+  int currentRow_ = 1;
+  int currentColumn_ = 0;
+  bool headerFixed_ = true;
+  int bulkDepth_ = 0;
+  std::vector<Listener *> listeners_;
+};

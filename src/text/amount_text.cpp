@@ -1,0 +1,156 @@
+#include "text/amount_text.h"
+
+#include "text/conversion_error.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+QChar g_decimalSeparator;
+
+bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Digits of part, and a "-" only in its first position.
+QString KeepDigitsAndLeadingMinus(QStringView part) {
+  QString kept;
+  kept.reserve(part.size());
+  for (qsizetype i = 0; i < part.size(); ++i) {
+    const QChar c = part[i];
+    if (IsDigit(c) || (i == 0 && c == QLatin1Char('-'))) kept.append(c);
+  }
+  return kept;
+}
+
+// Reads a text of digits with at most one decimal separator (either side may
+// be empty) and an optional leading sign. Anything else throws.
+double ReadDecimal(const QString &text, QChar separator) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+    negative = text[i] == QLatin1Char('-');
+    ++i;
+  }
+  QByteArray plain;
+  plain.reserve(text.size() + 2);
+  bool seenSeparator = false;
+  bool seenDigit = false;
+  for (; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (IsDigit(c)) {
+      plain.append(char(c.unicode()));
+      seenDigit = true;
+    } else if (c == separator && !seenSeparator) {
+      plain.append('.');
+      seenSeparator = true;
+    } else {
+      throw ConversionError(text);
+    }
+  }
+  if (!seenDigit && !seenSeparator) throw ConversionError(text);  // "", "-", "+"
+  if (!seenDigit) return negative ? -0.0 : 0.0;                   // "." reads as 0
+  const double v = std::strtod(plain.constData(), nullptr);
+  return negative ? -v : v;
+}
+
+template <typename Int>
+Int ReadDigits(const QString &text) {
+  QString kept = KeepDigitsAndLeadingMinus(text);
+  if (kept.isEmpty()) return 0;
+  bool ok = false;
+  const qlonglong v = kept.toLongLong(&ok, 10);
+  if (!ok || v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
+    throw ConversionError(text);
+  return Int(v);
+}
+}  // namespace
+
+QChar DecimalSeparator() {
+  if (g_decimalSeparator.isNull()) {
+    const QString point = QLocale::system().decimalPoint();
+    g_decimalSeparator = point.isEmpty() ? QLatin1Char('.') : point.front();
+  }
+  return g_decimalSeparator;
+}
+
+void SetDecimalSeparator(QChar separator) { g_decimalSeparator = separator; }
+
+QString GroupThousands(const QString &text) {
+  const qsizetype n = text.size();
+  if (n < 4) return text;
+  QString result(n + (n - 1) / 3, Qt::Uninitialized);
+  qsizetype out = result.size();
+  int placed = 0;
+  for (qsizetype i = n - 1; i >= 0; --i) {
+    result[--out] = text[i];
+    if (++placed % 3 == 0 && i > 0) result[--out] = QLatin1Char(',');
+  }
+  return result;
+}
+
+qint32 DigitsToInt(const QString &text) { return ReadDigits<qint32>(text); }
+
+qint64 DigitsToInt64(const QString &text) { return ReadDigits<qint64>(text); }
+
+double ParseAmount(const QString &text) {
+  QString rest = text;
+  rest.remove(QLatin1Char(','));
+  if (rest.isEmpty()) return 0;
+  const qsizetype point = rest.indexOf(QLatin1Char('.'));
+  QString joined;
+  if (point < 0) {
+    joined = KeepDigitsAndLeadingMinus(rest);
+    if (joined.isEmpty()) return 0;
+  } else {
+    joined = KeepDigitsAndLeadingMinus(QStringView(rest).left(point)) + QLatin1Char('.') +
+             KeepDigitsAndLeadingMinus(QStringView(rest).mid(point + 1, 100));
+  }
+  // The joined text always uses "."; where the user's separator is another
+  // character such an amount does not read.
+  return ReadDecimal(joined, DecimalSeparator());
+}
+
+double StrictParseDecimal(const QString &text) { return ReadDecimal(text, DecimalSeparator()); }
+
+QString FilterNumericEntry(const QString &text, double maximum) {
+  if (text.isEmpty() || text == QLatin1String("0")) return text;
+  QString digits;
+  bool plus = false, minus = false;
+  for (QChar c : text) {
+    if (IsDigit(c))
+      digits.append(c);
+    else if (c == QLatin1Char('+'))
+      plus = true;
+    else if (c == QLatin1Char('-'))
+      minus = true;
+  }
+  if (plus || minus) {
+    if (digits.isEmpty()) throw ConversionError(text);
+    double v = digits.toDouble();
+    if (plus && maximum / 1000 > v)
+      v *= 1000;
+    else if (minus && maximum / 100 > v)
+      v *= 100;
+    digits = QString::number(v, 'f', 0);
+  }
+  if (digits.isEmpty()) throw ConversionError(text);
+  if (digits.toDouble() > maximum) digits.chop(1);
+  return digits;
+}
+
+bool IsAmountKey(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 8;
+}
+
+QString FormatNumber(double value) {
+  if (value == 0) return QStringLiteral("0");
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e300)
+    return QString::number(value, 'f', 0);
+  QString s = QString::number(value, 'g', 15);
+  const QChar sep = DecimalSeparator();
+  if (sep != QLatin1Char('.')) s.replace(QLatin1Char('.'), sep);
+  return s;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Amounts live in the ledger as text: digits grouped by thousands with ",".
+// These routines write and read such text. Failures throw ConversionError.
+
+// Inserts "," after every third character from the right. Every character
+// counts alike (a sign or a point too); texts shorter than 4 stay as they are.
+QString GroupThousands(const QString &text);
+
+// Keeps the digits (and a "-" in first position) and reads them as a 32-bit
+// signed integer; 0 when nothing is kept. Out of range or a lone "-" throws.
+qint32 DigitsToInt(const QString &text);
+// The same reading as a 64-bit integer, for amounts and totals, which pass
+// two billion rials easily.
+qint64 DigitsToInt64(const QString &text);
+
+// Reads an amount as a decimal number (see the notes in the .cpp); uses the
+// decimal separator set below.
+double ParseAmount(const QString &text);
+
+// Strictly parses a plain decimal number (digits, one decimal separator,
+// optional leading sign). Throws on anything else, the empty text included.
+double StrictParseDecimal(const QString &text);
+
+// Cleans what is typed into a numeric edit box: digits only, "+" and "-" as
+// x1000 and x100 shortcuts, never above maximum (one digit dropped per call).
+QString FilterNumericEntry(const QString &text, double maximum);
+
+// The characters the amount column accepts: digits, "+", "-", "." and
+// backspace (code 8).
+bool IsAmountKey(QChar c);
+
+// A number as decimal text: whole values as plain digits (with "-" when
+// negative), others with up to 15 significant digits, using the decimal
+// separator set below.
+QString FormatNumber(double value);
+
+// The user's decimal separator, from the system locale unless set.
+QChar DecimalSeparator();
+void SetDecimalSeparator(QChar separator);
