@@ -3,6 +3,7 @@
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -105,3 +106,10 @@ PeriodKey PeriodKeyOf(const QString &text) {
 }
 
 int DateKey(const SolarDate &date) { return date.year * 10000 + date.month * 100 + date.day; }
+
+QStringList YearSelectorItems(const SolarDate &today) {
+  QStringList items;
+  const int last = std::max(1400, today.year + 1);
+  for (int y = 1388; y <= last; ++y) items << QString::number(y);
+  return items;
+}

@@ -36,5 +36,9 @@ const QStringList &MonthNames();
 // month fragment gives month 0.
 PeriodKey PeriodKeyOf(const QString &text);
 
+// The items of every year selector: "1388" through the year after today's,
+// and never fewer than "1388" to "1400".
+QStringList YearSelectorItems(const SolarDate &today);
+
 // year * 10000 + month * 100 + day, used in backup file names.
 int DateKey(const SolarDate &date);
