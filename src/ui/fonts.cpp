@@ -1,0 +1,37 @@
+#include "ui/fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+QString FirstInstalled(const QStringList &families) {
+  const QStringList installed = QFontDatabase::families();
+  for (const QString &f : families)
+    if (installed.contains(f, Qt::CaseInsensitive)) return f;
+  return families.value(families.size() - 1);
+}
+
+QFont Make(const QString &family, int pixelSize) {
+  QFont font(family);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+}  // namespace
+
+QFont UiFont(int pixelSize) {
+  static const QString family = FirstInstalled(
+      {QStringLiteral("Tahoma"), QStringLiteral("Noto Sans Arabic UI"),
+       QStringLiteral("Noto Sans Arabic"), QStringLiteral("Nazli"), QStringLiteral("DejaVu Sans")});
+  return Make(family, pixelSize);
+}
+
+QFont NastaliqFont(int pixelSize) {
+  static const QString family = FirstInstalled(
+      {QStringLiteral("IranNastaliq"), QStringLiteral("Noto Nastaliq Urdu"),
+       QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic")});
+  return Make(family, pixelSize);
+}
+
+bool HasIranNastaliq() {
+  return QFontDatabase::families().contains(QStringLiteral("IranNastaliq"), Qt::CaseInsensitive);
+}
