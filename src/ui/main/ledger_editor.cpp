@@ -1,1 +1,458 @@
-// implemented in a later step
+#include "ui/main/ledger_editor.h"
+
+#include "app/prompter.h"
+#include "ledger/categories.h"
+#include "text/amount_text.h"
+#include "text/conversion_error.h"
+
+#include <limits>
+
+namespace {
+
+const QString &NoAmountMessage() {
+  static const QString text = QStringLiteral("مبلغ وارد نشده است");
+  return text;
+}
+const QString &NoHeadingMessage() {
+  static const QString text =
+      QStringLiteral("ابتدا نوع درآمد یا هزینه را از تصویر های موجود انتخاب کنید");
+  return text;
+}
+const QString &NewLineMessage() {
+  static const QString text =
+      QStringLiteral("برای ایجاد خط جدید نوع درآمد یا هزینه را از روی تصویرها انتخاب کنید");
+  return text;
+}
+
+struct Keyword {
+  const char16_t *fragment;
+  int label;  // 1..10
+};
+
+// The totals panel's own heading fragments, in the order they are tried.
+const Keyword kTotalsKeywords[] = {
+    {u"اجاره", 1}, {u"درآمد", 2}, {u"مواد", 4}, {u"مسا", 3},  {u"پوشا", 6},
+    {u"آب", 5},    {u"فرزند", 8}, {u"تلفن", 7}, {u"کادو", 9}, {u"مخارج", 10},
+};
+
+bool IsDigit(QChar c) {
+  return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// DigitsToInt64 of the text with every "," removed, without building the
+// cleaned text: digits are kept, and a "-" only as the first character after
+// the commas. Returns false where DigitsToInt64 would throw.
+bool ReadAmount(QStringView text, qint64 &value) {
+  bool negative = false, any = false;
+  quint64 magnitude = 0;
+  qsizetype position = 0;  // index in the text without commas
+  for (QChar c : text) {
+    if (c == QLatin1Char(',')) continue;
+    if (IsDigit(c)) {
+      const quint64 digit = c.unicode() - '0';
+      if (magnitude > (std::numeric_limits<quint64>::max() - digit) / 10) return false;
+      magnitude = magnitude * 10 + digit;
+      any = true;
+    } else if (position == 0 && c == QLatin1Char('-')) {
+      negative = true;
+    }
+    ++position;
+  }
+  if (!any) {
+    value = 0;
+    return !negative;  // a lone "-" does not read
+  }
+  const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                 : quint64(std::numeric_limits<qint64>::max());
+  if (magnitude > limit) return false;
+  value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+  return true;
+}
+
+bool HasNonZeroDigit(const QString &text) {
+  for (QChar c : text)
+    if (c.unicode() >= '1' && c.unicode() <= '9') return true;
+  return false;
+}
+
+// The cell's amount is at least 1 (read like DigitsToInt, but in 64 bits so
+// that a big amount counts as present). An amount that cannot be read at all
+// throws, as DigitsToInt would.
+bool AmountAtLeastOne(const QString &text) {
+  const qint64 value = DigitsToInt64(text);
+  return value >= 1;
+}
+
+// The buffer times 10^shift, exactly, in the shortest plain form. False when
+// the buffer does not read as a number in the user's number format.
+bool ShiftDecimal(const QString &buffer, int shift, QString &product) {
+  const qsizetype point = buffer.indexOf(QLatin1Char('.'));
+  if (point >= 0 &&
+      (DecimalSeparator() != QLatin1Char('.') || buffer.indexOf(QLatin1Char('.'), point + 1) >= 0))
+    return false;
+  QString whole = point < 0 ? buffer : buffer.left(point);
+  QString fraction = point < 0 ? QString() : buffer.mid(point + 1);
+  for (QChar c : whole + fraction)
+    if (!IsDigit(c)) return false;
+  whole += fraction.left(shift);
+  if (fraction.size() < shift) whole += QString(shift - fraction.size(), QLatin1Char('0'));
+  fraction = fraction.mid(shift);
+  while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+  qsizetype lead = 0;
+  while (lead < whole.size() - 1 && whole[lead] == QLatin1Char('0')) ++lead;
+  whole = whole.mid(lead);
+  if (whole.isEmpty()) whole = QStringLiteral("0");
+  product = fraction.isEmpty() ? whole : whole + DecimalSeparator() + fraction;
+  return true;
+}
+
+}  // namespace
+
+LedgerEditor::LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host)
+    : table_(table), prompter_(prompter), host_(host) {
+  rebuildFacts();
+  table_.addListener(this);
+}
+
+LedgerEditor::~LedgerEditor() {
+  table_.removeListener(this);
+}
+
+void LedgerEditor::setSelectedMonth(const QString &monthItem) {
+  month_ = monthItem;
+}
+
+void LedgerEditor::setSelectedYear(const QString &yearItem) {
+  year_ = yearItem;
+}
+
+QString LedgerEditor::selectedDateText() const {
+  if (month_.isEmpty() || year_.isEmpty()) return {};
+  return month_ + QLatin1Char(' ') + year_;
+}
+
+void LedgerEditor::AddEntry(int category) {
+  if (category < 1 || category > kCategoryCount) return;
+  LedgerTable &t = table_;
+
+  // A change of heading of an entry that holds an amount.
+  if (ParseAmount(t.cell(LedgerTable::Amount, t.currentRow())) > 0 &&
+      t.currentColumn() == LedgerTable::Heading) {
+    if (prompter_.askQuestion(4, 1, false) == 1) {
+      t.setCell(LedgerTable::Heading, t.currentRow(), ChangedHeading(category));
+      return;
+    }
+  }
+
+  // Without both selector items there is no date for a new entry; nothing
+  // is touched, not even an unfinished last row.
+  const QString date = selectedDateText();
+  if (date.isEmpty()) return;
+
+  if (t.rowCount() > 1) {
+    if (t.rowCount() > 2 && t.cell(LedgerTable::Amount, t.rowCount() - 1).isEmpty())
+      t.setRowCount(t.rowCount() - 1);
+    if (t.cell(LedgerTable::Amount, t.currentRow()).isEmpty() && t.rowCount() != 2) return;
+  }
+  if (t.rowCount() == 1 || !t.cell(LedgerTable::Amount, t.rowCount() - 1).isEmpty())
+    t.setRowCount(t.rowCount() + 1);
+
+  const int last = t.rowCount() - 1;
+  t.setCurrentRow(last);  // recomputes before the new date is in place
+  t.setCell(LedgerTable::Date, last, date);
+  t.setCell(LedgerTable::Heading, last, NewEntryHeading(category));
+  host_.focusGrid();
+  t.setCurrentColumn(LedgerTable::Amount);  // and again with it
+}
+
+LedgerEditor::KeyVerdict LedgerEditor::sg1KeyDown(int qtKey, Qt::KeyboardModifiers) {
+  switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      buffer_.clear();
+      break;
+    default:
+      break;
+  }
+  LedgerTable &t = table_;
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      const int column = t.currentColumn();
+      t.setCurrentColumn(column == LedgerTable::Amount || column == LedgerTable::Description
+                             ? column + 1
+                             : int(LedgerTable::Amount));
+      return KeyVerdict::Handled;
+    }
+    case Qt::Key_Up:
+      return CheckAmount() ? KeyVerdict::Default : KeyVerdict::Refuse;
+    case Qt::Key_Down:
+      if (!CheckAmount()) return KeyVerdict::Refuse;
+      if (t.currentRow() == t.rowCount() - 1) {
+        prompter_.showMessage(NewLineMessage());
+        return KeyVerdict::Refuse;
+      }
+      return KeyVerdict::Default;
+    default:
+      return KeyVerdict::Default;
+  }
+}
+
+LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
+  LedgerTable &t = table_;
+  const int column = t.currentColumn(), row = t.currentRow();
+  if (column == LedgerTable::Heading || column == LedgerTable::Date) return CharVerdict::Refuse;
+  if (column == LedgerTable::Amount && t.cell(LedgerTable::Heading, row).isEmpty()) {
+    prompter_.showMessage(NoHeadingMessage());
+    return CharVerdict::Refuse;
+  }
+  if (column == LedgerTable::Description) {
+    buffer_.clear();
+    return CharVerdict::ToCellEditor;
+  }
+  if (!IsAmountKey(character)) return CharVerdict::Refuse;
+  ApplyAmountKey(character);
+  t.setCell(LedgerTable::Amount, row, GroupThousands(buffer_));
+  host_.openCellEditor();
+  return CharVerdict::AmountShown;
+}
+
+void LedgerEditor::ApplyAmountKey(QChar character) {
+  const char16_t c = character.unicode();
+  if (c == '+' || c == '-') {
+    if (buffer_.isEmpty()) return;
+    QString product;
+    if (ShiftDecimal(buffer_, c == '+' ? 3 : 2, product)) buffer_ = product;
+  } else if (c == 8) {
+    if (HasNonZeroDigit(buffer_)) buffer_.chop(1);
+  } else if (IsAmountKey(character)) {
+    buffer_.append(character);
+  }
+}
+
+void LedgerEditor::sg1KeyUp() {
+  RecomputeTotals();
+}
+
+void LedgerEditor::sg1Click() {
+  RecomputeTotals();
+}
+
+void LedgerEditor::sg1Exit() {
+  CheckAmount();
+}
+
+bool LedgerEditor::CheckAmount() {
+  const LedgerTable &t = table_;
+  if (t.rowCount() == 1) return false;
+  const QString &amount = t.cell(LedgerTable::Amount, t.currentRow());
+  if (t.rowCount() == 2 && amount.isEmpty()) return false;
+  if (!AmountAtLeastOne(amount)) {
+    prompter_.showMessage(NoAmountMessage());
+    return false;
+  }
+  return true;
+}
+
+void LedgerEditor::N13Click() {
+  LedgerTable &t = table_;
+  const int row = t.currentRow();
+  if (row == 0) return;
+  if (prompter_.askQuestion(2, 1, false) != 1) return;
+  buffer_.clear();
+  {
+    // One reset for the views instead of a notice per moved cell.
+    ownBulk_ = true;
+    LedgerTable::BulkUpdate bulk(t);
+    const int last = t.rowCount() - 1;
+    for (int r = row; r < last; ++r)
+      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, t.cell(c, r + 1));
+    for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, last, QString());
+    t.setRowCount(last);
+    if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
+    facts_.resize(size_t(t.rowCount()));
+    ownBulk_ = false;
+  }
+  RecomputeTotals();
+}
+
+void LedgerEditor::N23Click() {
+  LedgerTable &t = table_;
+  if (prompter_.askQuestion(1, 3, false) != 1) return;
+  buffer_.clear();
+  {
+    ownBulk_ = true;
+    LedgerTable::BulkUpdate bulk(t);
+    // Hidden rows too, so that no deleted entry comes back when rows are
+    // added again.
+    const int stored = std::max(t.storedRows(), t.rowCount());
+    for (int r = 1; r < stored; ++r)
+      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, QString());
+    t.setRowCount(2);
+    t.setCurrentRow(1);
+    facts_.resize(1);
+    facts_.emplace_back();
+    deriveRow(1);
+    ownBulk_ = false;
+  }
+  RecomputeTotals();
+}
+
+void LedgerEditor::cm_mahChange() {
+  LedgerTable &t = table_;
+  const int row = t.currentRow();
+  if (!(ParseAmount(t.cell(LedgerTable::Amount, row)) > 0 &&
+        t.currentColumn() == LedgerTable::Date))
+    return;
+  const QString date = selectedDateText();
+  if (date.isEmpty()) return;
+  if (prompter_.askQuestion(5, 1, false) == 1) t.setCell(LedgerTable::Date, row, date);
+}
+
+void LedgerEditor::setScopeAll(bool all) {
+  scopeAll_ = all;
+  RecomputeTotals();
+  host_.focusGrid();
+}
+
+void LedgerEditor::RecomputeTotals() {
+  for (QString &label : labels_) label.clear();
+  std::array<qint64, 10> sums{};
+  std::array<bool, 10> counted{};
+  const int rows = std::min(table_.rowCount(), int(facts_.size()));
+  const int current = table_.currentRow();
+  const qint32 scope = current < int(facts_.size()) ? facts_[size_t(current)].date : -1;
+  const bool all = scopeAll_;
+  const RowFacts *f = facts_.data();
+  for (int r = 1; r < rows; ++r) {
+    const RowFacts &row = f[r];
+    if (row.label < 0 || (!all && row.date != scope)) continue;
+    if (row.unreadable) {
+      host_.totalsChanged();
+      throw ConversionError(table_.cell(LedgerTable::Amount, r));
+    }
+    qint64 &sum = sums[size_t(row.label)];
+    if (__builtin_add_overflow(sum, row.amount, &sum)) {
+      host_.totalsChanged();
+      throw ConversionError(table_.cell(LedgerTable::Amount, r));
+    }
+    counted[size_t(row.label)] = true;
+  }
+  for (size_t i = 0; i < labels_.size(); ++i)
+    if (counted[i]) labels_[i] = GroupThousands(QString::number(sums[i]));
+  host_.totalsChanged();
+}
+
+QString LedgerEditor::totalLabel(int label) const {
+  if (label < 1 || label > int(labels_.size())) return {};
+  return labels_[size_t(label - 1)];
+}
+
+void LedgerEditor::clearTotalLabel(int label) {
+  if (label < 1 || label > int(labels_.size())) return;
+  labels_[size_t(label - 1)].clear();
+}
+
+void LedgerEditor::TypeLetterIntoGrid(const QString &letter) {
+  LedgerTable &t = table_;
+  const int row = t.currentRow();
+  t.setCell(LedgerTable::Description, row, t.cell(LedgerTable::Description, row) + letter);
+  host_.focusGrid();
+  t.setCurrentColumn(LedgerTable::Description);
+  host_.openCellEditor();
+}
+
+// ---- following the table
+
+void LedgerEditor::cellChanged(int column, int row) {
+  if (ownBulk_ || row < 0 || row >= int(facts_.size())) return;
+  switch (column) {
+    case LedgerTable::Amount:
+      deriveAmount(row);
+      break;
+    case LedgerTable::Heading:
+      deriveHeading(row);
+      break;
+    case LedgerTable::Date:
+      deriveDate(row);
+      break;
+    default:
+      break;
+  }
+}
+
+void LedgerEditor::rowCountChanged(int /*oldCount*/, int newCount) {
+  if (ownBulk_) return;
+  const int old = int(facts_.size());
+  facts_.resize(size_t(std::max(newCount, 0)));
+  // Rows that come back bring the cells they held.
+  for (int r = old; r < newCount; ++r) deriveRow(r);
+}
+
+void LedgerEditor::currentChanged(int /*oldColumn*/, int oldRow) {
+  if (table_.currentRow() != oldRow) buffer_.clear();
+  sg1Click();
+}
+
+void LedgerEditor::tableReset() {
+  if (ownBulk_) return;
+  buffer_.clear();
+  rebuildFacts();
+  RecomputeTotals();
+}
+
+void LedgerEditor::rebuildFacts() {
+  dateIds_.clear();
+  headingLabels_.clear();
+  facts_.assign(size_t(table_.rowCount()), RowFacts{});
+  for (int r = 0; r < table_.rowCount(); ++r) deriveRow(r);
+}
+
+void LedgerEditor::deriveRow(int row) {
+  deriveAmount(row);
+  deriveHeading(row);
+  deriveDate(row);
+}
+
+void LedgerEditor::deriveAmount(int row) {
+  RowFacts &f = facts_[size_t(row)];
+  f.unreadable = !ReadAmount(table_.cell(LedgerTable::Amount, row), f.amount);
+  if (f.unreadable) f.amount = 0;
+}
+
+void LedgerEditor::deriveHeading(int row) {
+  facts_[size_t(row)].label = labelOf(table_.cell(LedgerTable::Heading, row));
+}
+
+void LedgerEditor::deriveDate(int row) {
+  facts_[size_t(row)].date = dateId(table_.cell(LedgerTable::Date, row));
+}
+
+qint32 LedgerEditor::dateId(const QString &date) {
+  auto it = dateIds_.constFind(date);
+  if (it != dateIds_.constEnd()) return it.value();
+  const qint32 id = qint32(dateIds_.size());
+  dateIds_.insert(date, id);
+  return id;
+}
+
+qint8 LedgerEditor::labelOf(const QString &heading) {
+  auto it = headingLabels_.constFind(heading);
+  if (it != headingLabels_.constEnd()) return it.value();
+  qint8 label = -1;
+  for (const Keyword &k : kTotalsKeywords) {
+    if (heading.contains(QStringView(k.fragment))) {
+      label = qint8(k.label - 1);
+      break;
+    }
+  }
+  // Headings are few; arbitrary texts typed elsewhere must not grow this
+  // without bound.
+  if (headingLabels_.size() < 4096) headingLabels_.insert(heading, label);
+  return label;
+}

@@ -2,10 +2,13 @@
 
 #include "ledger/ledger_table.h"
 
+#include <QtCore/qnamespace.h>
 #include <QChar>
+#include <QHash>
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class Prompter;
 
@@ -26,20 +29,50 @@ class GridHost {
 // key rules, deletions, the totals panel and re-dating by the month selector.
 // It follows the table's cursor: every move to another cell counts as a click
 // on the grid (totals recomputed) and a move to another row empties the
-// amount buffer.
+// amount buffer. A load or restore (the table's tableReset) recomputes too.
+//
+// How the view calls the key rules, for one key press in the grid or in its
+// cell editor:
+//   1. sg1KeyDown(key, modifiers) for every key pressed.
+//      Refuse:  stop; the key has no further effect (no character either).
+//      Handled: the rules did the key's work (Enter moved the column); the
+//               view must not move the cursor itself, but goes on to step 2.
+//      Default: the view's own handling follows (cursor keys move, Tab moves
+//               the focus), and step 2 follows.
+//   2. If the key types a character, sg1KeyPress(character). That includes
+//      '\r' (13) for Enter and Return, QChar(27) for Esc and QChar(8) for
+//      backspace, which reach both sets of rules.
+//      Refuse:       nothing is typed.
+//      ToCellEditor: the character goes to the grid's own editing of the
+//                    description (Enter opens or closes the editor there).
+//      AmountShown:  the amount cell already shows the buffer and
+//                    host.openCellEditor() was called; the character itself
+//                    must not be typed into the cell.
+//   3. sg1KeyUp() when the key is released.
+// Modifiers do not change the rules (Ctrl+Delete is a menu shortcut).
+//
+// Conversion failures (ConversionError) are not caught here; the window runs
+// each handler inside RunGuarded.
 class LedgerEditor : public LedgerTable::Listener {
  public:
   LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host);
   ~LedgerEditor() override;
+  LedgerEditor(const LedgerEditor &) = delete;
+  LedgerEditor &operator=(const LedgerEditor &) = delete;
 
   LedgerTable &table() { return table_; }
 
   // The items the date selectors show; an empty text means no item is
-  // selected (typed text that is none of the items).
+  // selected (typed text that is none of the items). Without both items no
+  // date text can be built: AddEntry then starts no entry (a change of
+  // heading still works) and cm_mahChange changes nothing.
   void setSelectedMonth(const QString &monthItem);
   void setSelectedYear(const QString &yearItem);
+  // "month year", or empty when either selector has no item.
+  QString selectedDateText() const;
 
-  // A category picture or its menu item.
+  // A category picture or its menu item (CategoryId 1 to 10; others do
+  // nothing).
   void AddEntry(int category);
 
   // One key press in the grid: key-down rules, then (if the key types a
@@ -61,15 +94,28 @@ class LedgerEditor : public LedgerTable::Listener {
   void sg1Exit();
   bool CheckAmount();
 
+  // One accepted amount character (IsAmountKey) applied to the buffer:
+  // "+" x1000, "-" x100, backspace drops the last character while the buffer
+  // holds a non-zero digit, digits and "." are appended. Products are exact
+  // and written in full (never in exponent form). A buffer that does not read
+  // as a number in the user's number format (two points, or a point where the
+  // decimal separator is another character) stays as it is under "+" and "-".
+  void ApplyAmountKey(QChar character);
+
   void N13Click();  // delete the current line
   void N23Click();  // delete every entry
 
   // The month selector's change: re-dates the current entry after asking.
+  // Call setSelectedMonth with the new item first.
   void cm_mahChange();
 
-  // The scope switch: false "only this month", true "all".
+  // The scope switch: false "only this month", true "all". Recomputes and
+  // gives the grid the focus (the switch's click).
   void setScopeAll(bool all);
   bool scopeAll() const { return scopeAll_; }
+  // Totals are 64-bit. An amount that does not read as a 64-bit integer, or
+  // a total that would pass the 64-bit range, throws ConversionError; the
+  // labels are then left empty rather than showing part of a sum.
   void RecomputeTotals();
   // Text of total label 1 to 10 (Label1 ... Label10).
   QString totalLabel(int label) const;
@@ -81,10 +127,29 @@ class LedgerEditor : public LedgerTable::Listener {
   const QString &amountBuffer() const { return buffer_; }
 
   // LedgerTable::Listener
+  void cellChanged(int column, int row) override;
+  void rowCountChanged(int oldCount, int newCount) override;
   void currentChanged(int oldColumn, int oldRow) override;
   void tableReset() override;
 
  private:
+  // What the totals need of one row, kept in step with the table so that a
+  // recomputation is a scan over plain numbers.
+  struct RowFacts {
+    qint64 amount = 0;
+    qint32 date = 0;          // interned date text
+    qint8 label = -1;         // 0..9 for Label1..Label10, -1 counted nowhere
+    bool unreadable = false;  // the amount does not read as a 64-bit integer
+  };
+
+  void rebuildFacts();
+  void deriveRow(int row);
+  void deriveAmount(int row);
+  void deriveHeading(int row);
+  void deriveDate(int row);
+  qint32 dateId(const QString &date);
+  qint8 labelOf(const QString &heading);
+
   LedgerTable &table_;
   Prompter &prompter_;
   GridHost &host_;
@@ -92,5 +157,10 @@ class LedgerEditor : public LedgerTable::Listener {
   QString year_;
   QString buffer_;
   bool scopeAll_ = false;
+  bool ownBulk_ = false;  // our own bulk change: facts are updated by hand
   std::array<QString, 10> labels_;
+
+  std::vector<RowFacts> facts_;  // one per shown row, row 0 included
+  QHash<QString, qint32> dateIds_;
+  QHash<QString, qint8> headingLabels_;
 };
