@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// The ledger file's text: the Windows-1256 code page (Arabic), one byte per
+// UTF-16 code unit.
+//
+// Encoding writes the Persian Yeh U+06CC, which the code page lacks, as 0xED
+// (the Arabic Yeh U+064A), the way the Windows systems the old files come
+// from write it; every other character the code page lacks becomes "?". A
+// character outside the BMP is two code units and becomes "??", so a text of
+// n code units always encodes to exactly n bytes.
+
+// The character a byte stands for (every byte has one).
+char16_t DecodeAnsiByte(unsigned char byte);
+// The byte written for a code unit.
+unsigned char EncodeAnsiUnit(char16_t unit);
+
+// Decodes size bytes; zero bytes decode to U+0000 like any other byte.
+QString DecodeAnsi(const char *data, qsizetype size);
+inline QString DecodeAnsi(const QByteArray &bytes) {
+  return DecodeAnsi(bytes.constData(), bytes.size());
+}
+
+// Writes exactly text.size() bytes to out.
+void EncodeAnsiInto(QStringView text, char *out);
+QByteArray EncodeAnsi(QStringView text);
