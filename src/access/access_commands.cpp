@@ -1,0 +1,67 @@
+#include "access/access_commands.h"
+
+#include "access/restore.h"
+#include "access/tfm_findpath.h"
+#include "access/tfm_pass.h"
+#include "app/app_state.h"
+#include "app/prompter.h"
+#include "ledger/ledger_file.h"
+
+namespace {
+const QString kSaved = QStringLiteral("اطلاعات در مسیر تعیین شده ثبت شد");
+}  // namespace
+
+AccessCommands::AccessCommands(AppState &state, SettingsStore &store, Prompter &prompter,
+                               Tfm_findpath &findpath, Tfm_pass &pass,
+                               std::function<void()> afterRestore)
+    : state_(state),
+      store_(store),
+      prompter_(prompter),
+      findpath_(findpath),
+      pass_(pass),
+      afterRestore_(std::move(afterRestore)) {}
+
+QString AccessCommands::RestoreFilter() {
+  return QStringLiteral("فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv");
+}
+
+void AccessCommands::N15Click() {
+  state_.passwordMode = 2;
+  findpath_.exec();
+}
+
+void AccessCommands::N20Click() {
+  RunGuarded(prompter_, [this] {
+    const QString file = prompter_.pickOpenFile(state_.dataFolder, RestoreFilter());
+    if (file.isEmpty()) return;
+    if (prompter_.askQuestion(3, 1, false) != 1) return;
+    const RestoreOutcome outcome = RestoreLedgerFrom(state_, file);
+    if (!outcome.safetyCopy.ok) {
+      prompter_.showMessage(outcome.safetyCopy.error);
+      return;
+    }
+    if (outcome.status == LoadStatus::Damaged) prompter_.showMessage(UnreadableLedgerMessage());
+    if (outcome.replaced && afterRestore_) afterRestore_();
+  });
+}
+
+void AccessCommands::N27Click() {
+  RunGuarded(prompter_, [this] {
+    state_.passwordMode = 1;
+    const QString before = state_.dataFolder;
+    findpath_.exec();
+    if (state_.dataFolder == before) return;
+    // A registered folder is where the next start reads the book, so the
+    // save at exit must go there too; a folder only picked is for this run.
+    if (findpath_.registered()) state_.ledgerPath = LedgerFileIn(state_.dataFolder);
+    const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
+    const SaveResult result =
+        SaveLedger(LedgerFileIn(state_.dataFolder), state_.table, state_.storedPassword, plan);
+    prompter_.showMessage(result.ok ? kSaved : result.error);
+  });
+}
+
+void AccessCommands::N30Click() {
+  state_.passwordMode = 1;
+  pass_.exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct AppState;
+class Prompter;
+class SettingsStore;
+class Tfm_findpath;
+class Tfm_pass;
+
+// The menu commands of the data folder and the password: save a copy (N15),
+// restore from a file (N20), move the data folder (N27), edit the password (N30).
+class AccessCommands {
+ public:
+  AccessCommands(AppState &state, SettingsStore &store, Prompter &prompter, Tfm_findpath &findpath,
+                 Tfm_pass &pass, std::function<void()> afterRestore);
+
+  void N15Click();
+  void N20Click();
+  void N27Click();
+  void N30Click();
+
+  // The filter of the restore's file picker.
+  static QString RestoreFilter();
+
+ private:
+  AppState &state_;
+  SettingsStore &store_;
+  Prompter &prompter_;
+  Tfm_findpath &findpath_;
+  Tfm_pass &pass_;
+  std::function<void()> afterRestore_;
+};

@@ -1,0 +1,44 @@
+#include "access/restore.h"
+
+#include "app/app_state.h"
+#include "ledger/ledger_table.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+void CopyLedgerTable(const LedgerTable &source, LedgerTable &target) {
+  LedgerTable::BulkUpdate bulk(target);
+  const int sourceRows = std::max(source.storedRows(), source.rowCount());
+  const int targetRows = std::max(target.storedRows(), target.rowCount());
+  // Show every row while writing, so that no cell falls outside the table.
+  target.setRowCount(std::max(sourceRows, targetRows));
+  for (int row = 0; row < sourceRows; ++row)
+    for (int column = 0; column < LedgerTable::kColumns; ++column)
+      target.setCell(column, row, source.cell(column, row));
+  for (int row = sourceRows; row < targetRows; ++row)
+    for (int column = 0; column < LedgerTable::kColumns; ++column)
+      target.setCell(column, row, QString());
+  target.setRowCount(source.rowCount());
+}
+
+RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
+  RestoreOutcome outcome;
+  const int dateKey = DateKey(state.today);
+  QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
+  // No backup plan: the safety copy is not the book itself.
+  outcome.safetyCopy = SaveLedger(SafetyCopyPath(state.dataFolder, dateKey), state.table,
+                                  state.storedPassword, BackupPlan{});
+  // Without the copy the book would have no way back: leave it untouched.
+  if (!outcome.safetyCopy.ok) return outcome;
+
+  LedgerTable scratch;
+  qint32 password = state.storedPassword;
+  outcome.status = LoadLedger(file, scratch, password);
+  if (outcome.status != LoadStatus::Complete) return outcome;
+
+  CopyLedgerTable(scratch, state.table);
+  state.storedPassword = password;
+  outcome.replaced = true;
+  return outcome;
+}

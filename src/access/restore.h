@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ledger/ledger_file.h"
+
+#include <QString>
+
+struct AppState;
+class LedgerTable;
+
+// Makes `target` hold exactly the cells, row count and header state of
+// `source`, as one bulk update, keeping the target object (windows hold
+// references to it). Cells the target kept past its row count are emptied,
+// so that raising the row count later brings back nothing of the old book.
+void CopyLedgerTable(const LedgerTable &source, LedgerTable &target);
+
+struct RestoreOutcome {
+  SaveResult safetyCopy;                    // the copy of the book as it was
+  LoadStatus status = LoadStatus::Missing;  // of the picked file
+  bool replaced = false;                    // the book now holds the file
+};
+
+// Leaves a safety copy of the book in <dataFolder>/back, then reads `file`
+// into a scratch table; only a file read whole replaces the book and the
+// password. When the safety copy could not be written the book is not
+// touched. Throws ConversionError when the book's last amount does not read
+// (before any file is written).
+RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file);

@@ -1,0 +1,145 @@
+#include "access/tfm_findpath.h"
+
+#include "app/app_state.h"
+#include "app/prompter.h"
+#include "app/settings_store.h"
+#include "ledger/ledger_file.h"
+#include "ui/fonts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+const QString kHintStartUp = QStringLiteral(
+    "لطفا مسیر نگهداری اطلاعات را مشخض نمایید اگر مسیر پیشنهادی را قبول دارید فقط کلید ثبت را "
+    "فشار دهید ");
+const QString kHintMove = QStringLiteral("بعد از تعیین مسیر کلید ثبت مسیر را بزنید");
+const QString kHintCopy = QStringLiteral("بعد از تعیین مسیر کلید ثبت اطلاعات را بزنید");
+const QString kNoFolder = QStringLiteral("فولدر انتخاب شده وجود ندارد");
+const QString kSaved = QStringLiteral("اطلاعات در مسیر تعیین شده ثبت شد");
+
+// An empty text would name the working folder; it names nothing here.
+bool IsExistingFolder(const QString &path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
+}  // namespace
+
+Tfm_findpath::Tfm_findpath(AppState &state, SettingsStore &store, Prompter &prompter,
+                           QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      state_(state),
+      store_(store),
+      prompter_(prompter) {
+  setObjectName(QStringLiteral("fm_findpath"));
+  setWindowTitle(QStringLiteral("تعیین مسیر نگهداری اطلاعات "));
+  setLayoutDirection(Qt::RightToLeft);
+  setFont(UiFont(13));
+  setFixedSize(766, 170);
+  setModal(true);
+
+  label11 = new QLabel(kHintStartUp, this);
+  label11->setObjectName(QStringLiteral("label11"));
+  label11->setGeometry(8, 8, 753, 81);
+  label11->setAlignment(Qt::AlignCenter);
+  label11->setWordWrap(true);
+  label11->setFont(UiFont(17));
+  label11->setAutoFillBackground(true);
+  QPalette pal = label11->palette();
+  pal.setColor(QPalette::Window, QColor(0, 128, 128));
+  pal.setColor(QPalette::WindowText, QColor(255, 255, 0));
+  label11->setPalette(pal);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(8, 95, 753, 27);
+  // A path reads left to right whatever the window's direction.
+  Edit1->setLayoutDirection(Qt::LeftToRight);
+  Edit1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QFont serif;
+  serif.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                     QStringLiteral("DejaVu Serif")});
+  serif.setPixelSize(17);
+  Edit1->setFont(serif);
+
+  auto makeButton = [this](const char *name, int x, int y, const QString &text) {
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, 113, 33);
+    return b;
+  };
+  bt_sabt = makeButton("bt_sabt", 8, 128, QStringLiteral("ثبت مسیر "));
+  bt_save = makeButton("bt_save", 428, 129, QStringLiteral("ثبت اطلاعات"));
+  Button2 = makeButton("Button2", 648, 129, QStringLiteral("تغییر مسیر"));
+  connect(bt_sabt, &QPushButton::clicked, this, [this] { bt_sabtClick(); });
+  connect(bt_save, &QPushButton::clicked, this,
+          [this] { RunGuarded(prompter_, [this] { bt_saveClick(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void Tfm_findpath::showEvent(QShowEvent *event) {
+  if (!event->spontaneous()) {
+    FormShow();
+    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  QDialog::showEvent(event);
+}
+
+void Tfm_findpath::FormShow() {
+  registered_ = false;
+  const int mode = state_.passwordMode;
+  label11->setText(mode == 1 ? kHintMove : mode == 2 ? kHintCopy : kHintStartUp);
+  Edit1->setText(state_.dataFolder);
+  const bool copy = mode == 2;
+  bt_sabt->setVisible(!copy);
+  bt_save->setVisible(copy);
+  Button2->setVisible(true);
+  (copy ? bt_save : bt_sabt)->setDefault(true);
+}
+
+void Tfm_findpath::Button2Click() {
+  // The picker starts at the data folder, not at what the field holds.
+  const QString picked = prompter_.pickFolder(state_.dataFolder);
+  if (picked.isEmpty()) return;
+  if (state_.passwordMode != 2) state_.dataFolder = picked;
+  Edit1->setText(picked);
+}
+
+void Tfm_findpath::bt_sabtClick() {
+  const QString folder = Edit1->text();
+  if (!IsExistingFolder(folder)) return;
+  state_.dataFolder = folder;
+  // A setting that cannot be written is not reported; the folder holds for this run.
+  WriteDataFolder(store_, state_.dataFolder);
+  registered_ = true;
+  close();
+}
+
+void Tfm_findpath::bt_saveClick() {
+  const QString folder = Edit1->text();
+  if (!IsExistingFolder(folder)) {
+    prompter_.showMessage(kNoFolder);
+    return;
+  }
+  const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
+  const SaveResult result =
+      SaveLedger(LedgerFileIn(folder), state_.table, state_.storedPassword, plan);
+  if (!result.ok) {
+    // The copy is not there: say so, and leave the window open for another folder.
+    prompter_.showMessage(result.error);
+    return;
+  }
+  prompter_.showMessage(kSaved);
+  close();
+}

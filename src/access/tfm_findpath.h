@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+struct AppState;
+class Prompter;
+class SettingsStore;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The data-folder window: choose the folder at start-up (mode 0), move it
+// (mode 1), or save a copy of the book into a folder (mode 2). The mode is
+// state.passwordMode, read on each showing.
+class Tfm_findpath : public QDialog {
+  Q_OBJECT
+
+ public:
+  Tfm_findpath(AppState &state, SettingsStore &store, Prompter &prompter,
+               QWidget *parent = nullptr);
+
+  // bt_sabt registered a folder during the latest showing.
+  bool registered() const { return registered_; }
+
+  QLabel *label11 = nullptr;
+  QLineEdit *Edit1 = nullptr;
+  QPushButton *bt_sabt = nullptr;
+  QPushButton *bt_save = nullptr;
+  QPushButton *Button2 = nullptr;
+
+  void FormShow();
+  void Button2Click();
+  void bt_sabtClick();
+  void bt_saveClick();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  AppState &state_;
+  SettingsStore &store_;
+  Prompter &prompter_;
+  bool registered_ = false;
+};

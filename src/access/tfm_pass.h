@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+struct AppState;
+class Prompter;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password window: asked for at start-up when the book has a password,
+// and from the menu to set, change or remove it.
+class Tfm_pass : public QDialog {
+  Q_OBJECT
+
+ public:
+  Tfm_pass(AppState &state, Prompter &prompter, QWidget *parent = nullptr);
+
+  QLabel *Label1 = nullptr;
+  QLabel *Label2 = nullptr;
+  QLabel *Label3 = nullptr;
+  QLineEdit *Edit1 = nullptr;
+  QLineEdit *Edit2 = nullptr;
+  QLineEdit *Edit3 = nullptr;
+  QPushButton *Button1 = nullptr;
+
+  // The handlers, public so that the start-up and tests can drive them.
+  void FormShow();
+  void Edit1KeyDown();  // Enter
+  void Edit2KeyDown();
+  void Edit3KeyDown();
+  void Button1Click();
+  // Whether the window may close now.
+  bool FormCloseQuery();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void EditChange(QLineEdit *edit);
+  void Refuse(QLineEdit *edit, const QString &message);
+
+  AppState &state_;
+  Prompter &prompter_;
+};

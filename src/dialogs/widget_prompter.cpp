@@ -1,0 +1,59 @@
+#include "dialogs/widget_prompter.h"
+
+#include "dialogs/file_filter.h"
+#include "dialogs/tfm_question.h"
+#include "ui/fonts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+const QString kOk = QStringLiteral("تایید");
+
+void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
+  QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.setFont(UiFont(13));
+  QPushButton *ok = box.addButton(kOk, QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+}  // namespace
+
+WidgetPrompter::WidgetPrompter(QWidget *parent, Tfm_question *question)
+    : parent_(parent), question_(question) {}
+
+void WidgetPrompter::showMessage(const QString &text) {
+  ShowBox(parent_, QMessageBox::NoIcon, QString(), text);
+}
+
+void WidgetPrompter::showError(const QString &text) {
+  ShowBox(parent_, QMessageBox::Critical, QStringLiteral("خطا"), text);
+}
+
+int WidgetPrompter::askQuestion(int kind, int defaultButton, bool showCancel) {
+  if (!question_) return 0;
+  return question_->AskQuestion(kind, defaultButton, showCancel);
+}
+
+int WidgetPrompter::choose(const QString &text, const QStringList &buttons, int defaultIndex) {
+  QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent_);
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.setFont(UiFont(13));
+  QList<QAbstractButton *> made;
+  for (const QString &caption : buttons) made << box.addButton(caption, QMessageBox::ActionRole);
+  if (defaultIndex >= 0 && defaultIndex < made.size())
+    box.setDefaultButton(static_cast<QPushButton *>(made[defaultIndex]));
+  box.exec();
+  return int(made.indexOf(box.clickedButton()));
+}
+
+QString WidgetPrompter::pickFolder(const QString &startFolder) {
+  return QFileDialog::getExistingDirectory(parent_, QStringLiteral("انتخاب پوشه"), startFolder);
+}
+
+QString WidgetPrompter::pickOpenFile(const QString &startFolder, const QString &filter) {
+  return QFileDialog::getOpenFileName(parent_, QString(), startFolder, QtFileFilter(filter));
+}
