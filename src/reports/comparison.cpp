@@ -1,0 +1,136 @@
+#include "reports/comparison.h"
+
+#include "reports/period_walk.h"
+#include "reports/report_keywords.h"
+#include "text/amount_text.h"
+#include "text/conversion_error.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+// The scan starts from month 12 of 1400 and month 1 of 1380 and widens.
+constexpr qint64 kScanLo = 140012;
+constexpr qint64 kScanHi = 138001;
+
+// Keyword i of the report keywords adds to this column.
+constexpr int kColumnOfKeyword[kReportKeywordCount] = {1, 2, 3, 6, 5, 4, 8, 7, 9, 10};
+
+// A sum as a cell holds it. Every addition reads the cell's text back; for
+// whole numbers that reading gives the number again, so the text is only
+// made and read when the sum is not whole (or not finite).
+struct Cell {
+  bool used = false;
+  double sum = 0;
+
+  static bool ReadsBackExactly(double v) {
+    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e300;
+  }
+  QString text() const { return used ? GroupThousands(FormatNumber(sum)) : QString(); }
+  // What ParseAmount gives for the cell's text.
+  double value() const {
+    if (!used) return 0;
+    if (ReadsBackExactly(sum)) return sum == 0 ? 0.0 : sum;
+    return ParseAmount(text());
+  }
+};
+
+struct MonthRow {
+  PeriodKey key;
+  std::array<Cell, kReportKeywordCount> cells;
+};
+}  // namespace
+
+QStringList ComparisonRow::texts() const {
+  QStringList t;
+  t.reserve(12);
+  t << month;
+  for (const QString &c : cells) t << c;
+  t << savings;
+  return t;
+}
+
+const QStringList &ComparisonTitles() {
+  static const QStringList titles = {
+      QStringLiteral("تاریخ"),  QStringLiteral("درآمد"),      QStringLiteral("اجاره"),
+      QStringLiteral("غذا"),    QStringLiteral("پوشاک"),      QStringLiteral("فرزندان"),
+      QStringLiteral("مسافرت"), QStringLiteral("آب،برق،گاز"), QStringLiteral("تلفن،موبایل"),
+      QStringLiteral("کادو"),   QStringLiteral("سایر مخارج"), QStringLiteral("پس انداز"),
+  };
+  return titles;
+}
+
+int ComparisonColumn(const QString &heading) {
+  for (int i = 0; i < kReportKeywordCount; ++i)
+    if (HeadingHasKeyword(heading, i)) return kColumnOfKeyword[i];
+  return 0;
+}
+
+ComparisonResult BuildComparisonTable(const LedgerTable &table) {
+  ComparisonResult result;
+  const MonthGroups groups = GroupRowsByMonth(table, kScanLo, kScanHi);
+  if (groups.failed) {
+    result.stop = ComparisonResult::Stop::ScanFailure;
+    result.failedText = groups.failedText;
+    result.message = ConversionError(groups.failedText).message();
+    return result;
+  }
+
+  std::vector<MonthRow> months;
+  auto finish = [&] {
+    for (size_t i = 0; i < months.size(); ++i) {
+      ComparisonRow row;
+      row.key = months[i].key;
+      row.month = QString::number(months[i].key);
+      for (size_t c = 0; c < months[i].cells.size(); ++c) row.cells[c] = months[i].cells[c].text();
+      result.rows.append(row);
+    }
+  };
+
+  // Headings repeat; route each distinct text once.
+  QHash<QString, int> routed;
+  try {
+    WalkMonths(groups, groups.lo, groups.hi, [&](int g) {
+      months.push_back(MonthRow{PeriodKey(groups.keys[size_t(g)]), {}});
+      MonthRow &month = months.back();
+      for (int i = groups.start[size_t(g)]; i < groups.start[size_t(g) + 1]; ++i) {
+        const int r = groups.rows[size_t(i)];
+        const QString &heading = table.cell(LedgerTable::Heading, r);
+        auto found = routed.constFind(heading);
+        const int column = found != routed.constEnd()
+                               ? *found
+                               : *routed.insert(heading, ComparisonColumn(heading));
+        if (column == 0) continue;
+        Cell &cell = month.cells[size_t(column - 1)];
+        const double before = cell.value();
+        const double amount = ParseAmount(table.cell(LedgerTable::Amount, r));
+        cell.sum = before + amount;
+        cell.used = true;
+      }
+      return true;
+    });
+  } catch (const ConversionError &e) {
+    finish();
+    result.stop = ComparisonResult::Stop::AmountFailure;
+    result.failedText = e.text();
+    result.message = e.message();
+    return result;
+  }
+
+  finish();
+  for (size_t i = 0; i < months.size(); ++i) {
+    try {
+      const auto &cells = months[i].cells;
+      double savings = cells[0].value();
+      for (size_t c = 1; c < cells.size(); ++c) savings -= cells[c].value();
+      result.rows[qsizetype(i)].savings = GroupThousands(FormatNumber(savings));
+    } catch (const ConversionError &e) {
+      result.stop = ComparisonResult::Stop::AmountFailure;
+      result.failedText = e.text();
+      result.message = e.message();
+      return result;
+    }
+  }
+  return result;
+}

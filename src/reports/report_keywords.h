@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The ten category keywords of both reports, in the order they are tried:
+// income, rent, food, travel, children, clothing, telephone, utilities,
+// gifts, other costs.
+constexpr int kReportKeywordCount = 10;
+const std::array<QString, kReportKeywordCount> &ReportKeywords();
+
+// Whether keyword i occurs in the heading. Code points are compared exactly,
+// except that the other-costs keyword also takes the Arabic Yeh: the ledger
+// file's code page has no Persian Yeh, so "سایر مخارج" comes back from a
+// save and a load written with U+064A.
+bool HeadingHasKeyword(const QString &heading, int i);

@@ -1,0 +1,109 @@
+#include "reports/statement.h"
+
+#include "reports/report_keywords.h"
+#include "text/amount_text.h"
+#include "text/conversion_error.h"
+
+#include <algorithm>
+
+namespace {
+// The scan starts from month 12 of 1400 and month 1 of 1388 and widens.
+constexpr qint64 kScanLo = 140012;
+constexpr qint64 kScanHi = 138801;
+constexpr int kIncome = 0;
+}  // namespace
+
+QString NoCategoryMessage() {
+  return QStringLiteral("هیچ سرفصلی انتخاب نشده است");
+}
+
+QString ReversedRangeMessage() {
+  return QStringLiteral("از تاریخ باید قبل از تا تاریخ باشد");
+}
+
+const QStringList &StatementCategoryCaptions() {
+  static const QStringList captions = {
+      QStringLiteral("درآمدها"),
+      QStringLiteral("هزینه اجاره ، تعمیرات وبازسازی منزل"),
+      QStringLiteral("هزینه مواد غذایی"),
+      QStringLiteral("هزینه مسافرت ، خودرو ، تفریحات"),
+      QStringLiteral("هزینه فرزندان"),
+      QStringLiteral("هزینه پوشاک"),
+      QStringLiteral("هزینه تلفن و موبایل"),
+      QStringLiteral("هزینه آب و برق و گاز"),
+      QStringLiteral("هزینه کادو"),
+      QStringLiteral("سایر مخارج"),
+  };
+  return captions;
+}
+
+const QStringList &StatementTitles() {
+  static const QStringList titles = {QStringLiteral("مبلغ"), QStringLiteral("شرح"),
+                                     QStringLiteral("سرفصل"), QStringLiteral("تاریخ")};
+  return titles;
+}
+
+bool StatementCategoryTest(const QString &heading, const std::array<bool, 10> &categories) {
+  for (int i = 0; i < kReportKeywordCount; ++i)
+    if (categories[size_t(i)] && HeadingHasKeyword(heading, i)) return true;
+  return false;
+}
+
+StatementResult BuildStatement(const LedgerTable &table, const StatementFilter &filter) {
+  StatementResult result;
+  if (std::none_of(filter.categories.begin(), filter.categories.end(), [](bool b) { return b; })) {
+    result.stop = StatementResult::Stop::NoCategory;
+    result.message = NoCategoryMessage();
+    return result;
+  }
+  if (filter.toKey < filter.fromKey) {
+    result.stop = StatementResult::Stop::ReversedRange;
+    result.message = ReversedRangeMessage();
+    return result;
+  }
+
+  const MonthGroups groups = GroupRowsByMonth(table, kScanLo, kScanHi);
+  if (groups.failed) {
+    result.stop = StatementResult::Stop::ScanFailure;
+    result.failedText = groups.failedText;
+    result.message = ConversionError(groups.failedText).message();
+    return result;
+  }
+  const qint64 lo = std::max<qint64>(groups.lo, filter.fromKey);
+  const qint64 hi = std::min<qint64>(groups.hi, filter.toKey);
+
+  const QString &income = ReportKeywords()[kIncome];
+  double net = 0;
+  bool failed = false;
+  WalkMonths(groups, lo, hi, [&](int g) {
+    for (int i = groups.start[size_t(g)]; i < groups.start[size_t(g) + 1]; ++i) {
+      const int r = groups.rows[size_t(i)];
+      const QString &heading = table.cell(LedgerTable::Heading, r);
+      if (!StatementCategoryTest(heading, filter.categories)) continue;
+      const QString &description = table.cell(LedgerTable::Description, r);
+      if (!filter.word.isEmpty() && !description.contains(filter.word)) continue;
+      result.rows.append(table.entry(r));
+      QString amount = table.cell(LedgerTable::Amount, r);
+      amount.remove(QLatin1Char(','));
+      try {
+        const double value = StrictParseDecimal(amount);
+        if (heading.contains(income))
+          net += value;
+        else
+          net -= value;
+      } catch (const ConversionError &e) {
+        result.stop = StatementResult::Stop::ListingFailure;
+        result.failedText = e.text();
+        result.message = e.message();
+        failed = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  if (failed) return result;
+  result.hasTotal = true;
+  result.net = net;
+  result.totalLine = QStringLiteral("جمع ") + GroupThousands(FormatNumber(net));
+  return result;
+}
