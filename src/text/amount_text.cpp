@@ -5,13 +5,14 @@
 #include <QLocale>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
 QChar g_decimalSeparator;
 
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool IsDigit(QChar c) {
+  return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // Digits of part, and a "-" only in its first position.
 QString KeepDigitsAndLeadingMinus(QStringView part) {
@@ -25,8 +26,9 @@ QString KeepDigitsAndLeadingMinus(QStringView part) {
 }
 
 // Reads a text of digits with at most one decimal separator (either side may
-// be empty) and an optional leading sign. Anything else throws.
-double ReadDecimal(const QString &text, QChar separator) {
+// be empty) and an optional leading sign. Anything else throws an error that
+// names reported, the text as the user wrote it.
+double ReadDecimal(const QString &text, QChar separator, const QString &reported) {
   qsizetype i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
@@ -46,12 +48,16 @@ double ReadDecimal(const QString &text, QChar separator) {
       plain.append('.');
       seenSeparator = true;
     } else {
-      throw ConversionError(text);
+      throw ConversionError(reported);
     }
   }
-  if (!seenDigit && !seenSeparator) throw ConversionError(text);  // "", "-", "+"
-  if (!seenDigit) return negative ? -0.0 : 0.0;                   // "." reads as 0
-  const double v = std::strtod(plain.constData(), nullptr);
+  if (!seenDigit && !seenSeparator) throw ConversionError(reported);  // "", "-", "+"
+  if (!seenDigit) return 0.0;                                         // "." and "-." read as 0
+  // Read in the C locale whatever locale the process runs in (the C
+  // library's strtod would follow the one set with setlocale).
+  bool ok = false;
+  const double v = plain.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) throw ConversionError(reported);  // beyond a double
   return negative ? -v : v;
 }
 
@@ -75,7 +81,9 @@ QChar DecimalSeparator() {
   return g_decimalSeparator;
 }
 
-void SetDecimalSeparator(QChar separator) { g_decimalSeparator = separator; }
+void SetDecimalSeparator(QChar separator) {
+  g_decimalSeparator = separator;
+}
 
 QString GroupThousands(const QString &text) {
   const qsizetype n = text.size();
@@ -90,9 +98,13 @@ QString GroupThousands(const QString &text) {
   return result;
 }
 
-qint32 DigitsToInt(const QString &text) { return ReadDigits<qint32>(text); }
+qint32 DigitsToInt(const QString &text) {
+  return ReadDigits<qint32>(text);
+}
 
-qint64 DigitsToInt64(const QString &text) { return ReadDigits<qint64>(text); }
+qint64 DigitsToInt64(const QString &text) {
+  return ReadDigits<qint64>(text);
+}
 
 double ParseAmount(const QString &text) {
   QString rest = text;
@@ -109,10 +121,12 @@ double ParseAmount(const QString &text) {
   }
   // The joined text always uses "."; where the user's separator is another
   // character such an amount does not read.
-  return ReadDecimal(joined, DecimalSeparator());
+  return ReadDecimal(joined, DecimalSeparator(), text);
 }
 
-double StrictParseDecimal(const QString &text) { return ReadDecimal(text, DecimalSeparator()); }
+double StrictParseDecimal(const QString &text) {
+  return ReadDecimal(text, DecimalSeparator(), text);
+}
 
 QString FilterNumericEntry(const QString &text, double maximum) {
   if (text.isEmpty() || text == QLatin1String("0")) return text;
@@ -133,7 +147,15 @@ QString FilterNumericEntry(const QString &text, double maximum) {
       v *= 1000;
     else if (minus && maximum / 100 > v)
       v *= 100;
-    digits = QString::number(v, 'f', 0);
+    if (std::isfinite(v)) {
+      digits = QString::number(v, 'f', 0);
+    } else {
+      // Too many digits for a double: the value is still those digits, only
+      // without the leading zeros.
+      qsizetype zeros = 0;
+      while (zeros + 1 < digits.size() && digits[zeros] == QLatin1Char('0')) ++zeros;
+      digits.remove(0, zeros);
+    }
   }
   if (digits.isEmpty()) throw ConversionError(text);
   if (digits.toDouble() > maximum) digits.chop(1);
