@@ -1,1 +1,295 @@
-// implemented in a later step
+#include "app/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace {
+
+// ASCII lower case: the rewrite looks for the ASCII words "wow" and
+// "software" only, whatever letters the rest of the path holds.
+QString AsciiLower(const QString &text) {
+  QString lower = text;
+  for (QChar &c : lower) {
+    if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  return lower;
+}
+
+// ---- The INI file ---------------------------------------------------------
+//
+// UTF-8 text of "[key path]" lines and "value name=value" lines. Blank lines
+// and lines that begin with ";" or "#" are skipped. A "\" escapes the next
+// character: "\n", "\r", "\t" and "\uXXXX" (four hex digits) stand for those
+// characters, any other escaped character stands for itself. Escaped blanks
+// survive the trimming of names and values; unescaped ones around them don't.
+
+struct IniEntry {
+  QString name;
+  QString value;
+};
+
+struct IniGroup {
+  QString name;
+  std::vector<IniEntry> entries;
+};
+
+struct Token {
+  QChar c;
+  bool escaped;
+};
+
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+int HexValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+std::vector<Token> Tokenize(QStringView line) {
+  std::vector<Token> tokens;
+  tokens.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (c != QLatin1Char('\\') || i + 1 == line.size()) {
+      tokens.push_back({c, false});
+      continue;
+    }
+    const QChar e = line[++i];
+    switch (e.unicode()) {
+      case 'n':
+        tokens.push_back({QLatin1Char('\n'), true});
+        break;
+      case 'r':
+        tokens.push_back({QLatin1Char('\r'), true});
+        break;
+      case 't':
+        tokens.push_back({QLatin1Char('\t'), true});
+        break;
+      case 'u': {
+        int code = 0;
+        bool ok = i + 4 < line.size();
+        for (int k = 1; ok && k <= 4; ++k) {
+          const int h = HexValue(line[i + k]);
+          ok = h >= 0;
+          code = code * 16 + h;
+        }
+        if (ok) {
+          tokens.push_back({QChar(char16_t(code)), true});
+          i += 4;
+        } else {
+          tokens.push_back({e, true});
+        }
+        break;
+      }
+      default:
+        tokens.push_back({e, true});
+        break;
+    }
+  }
+  return tokens;
+}
+
+bool IsBlank(const Token &t) {
+  return !t.escaped && (t.c == QLatin1Char(' ') || t.c == QLatin1Char('\t'));
+}
+
+QString Untokenize(const std::vector<Token> &tokens, size_t begin, size_t end) {
+  while (begin < end && IsBlank(tokens[begin])) ++begin;
+  while (end > begin && IsBlank(tokens[end - 1])) --end;
+  QString text;
+  text.reserve(qsizetype(end - begin));
+  for (size_t i = begin; i < end; ++i) text.append(tokens[i].c);
+  return text;
+}
+
+// specials: the characters that must be escaped wherever they stand.
+QString Escape(const QString &text, QLatin1String specials) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    const char16_t u = c.unicode();
+    const bool edge = i == 0 || i + 1 == text.size();
+    if (u == '\\') {
+      out += QLatin1String("\\\\");
+    } else if (u == '\n') {
+      out += QLatin1String("\\n");
+    } else if (u == '\r') {
+      out += QLatin1String("\\r");
+    } else if (u == '\t') {
+      out += QLatin1String("\\t");
+    } else if (u < 0x20 || u == 0x7f ||
+               (c.isHighSurrogate() && (i + 1 == text.size() || !text[i + 1].isLowSurrogate())) ||
+               (c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate()))) {
+      // Control characters, and halves of a pair that UTF-8 cannot carry.
+      out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+    } else if ((edge && u == ' ') || (i == 0 && (u == ';' || u == '#' || u == '[')) ||
+               (u < 0x80 && specials.contains(QLatin1Char(char(u))))) {
+      out += QLatin1Char('\\');
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class IniSettingsStore : public SettingsStore {
+ public:
+  explicit IniSettingsStore(QString path) : path_(std::move(path)) {}
+
+  QString readText(const QString &keyPath, const QString &valueName) const override {
+    std::vector<IniGroup> groups;
+    if (!Load(groups)) return {};
+    for (const IniGroup &g : groups) {
+      if (!SameName(g.name, keyPath)) continue;
+      for (const IniEntry &e : g.entries) {
+        if (SameName(e.name, valueName)) return e.value;
+      }
+    }
+    return {};
+  }
+
+  bool writeText(const QString &keyPath, const QString &valueName, const QString &value) override {
+    if (path_.isEmpty()) return false;
+    std::vector<IniGroup> groups;
+    // A file that is there but cannot be read is not overwritten: it may hold
+    // what another program stored.
+    if (QFileInfo::exists(path_) && !Load(groups)) return false;
+    Set(groups, keyPath, valueName, value);
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath())) return false;
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(Serialize(groups));
+    return file.commit();
+  }
+
+ private:
+  // False when the file is missing or unreadable.
+  bool Load(std::vector<IniGroup> &groups) const {
+    if (path_.isEmpty()) return false;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    Parse(QString::fromUtf8(file.readAll()), groups);
+    return true;
+  }
+
+  static IniGroup &GroupNamed(std::vector<IniGroup> &groups, const QString &name) {
+    for (IniGroup &g : groups) {
+      if (SameName(g.name, name)) return g;
+    }
+    groups.push_back({name, {}});
+    return groups.back();
+  }
+
+  // Names keep the letter case they were first written with, as in the
+  // registry; a later line for the same name replaces the value.
+  static void Set(std::vector<IniGroup> &groups, const QString &group, const QString &name,
+                  const QString &value) {
+    IniGroup &g = GroupNamed(groups, group);
+    for (IniEntry &e : g.entries) {
+      if (SameName(e.name, name)) {
+        e.value = value;
+        return;
+      }
+    }
+    g.entries.push_back({name, value});
+  }
+
+  static void Parse(const QString &text, std::vector<IniGroup> &groups) {
+    QString current;
+    bool inGroup = false;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+      if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+      if (!line.isEmpty() && line.front() == QChar(0xFEFF)) line = line.mid(1);
+      const std::vector<Token> tokens = Tokenize(line);
+      size_t begin = 0, end = tokens.size();
+      while (begin < end && IsBlank(tokens[begin])) ++begin;
+      while (end > begin && IsBlank(tokens[end - 1])) --end;
+      if (begin == end) continue;
+      const Token &first = tokens[begin];
+      if (!first.escaped && (first.c == QLatin1Char(';') || first.c == QLatin1Char('#'))) continue;
+      if (!first.escaped && first.c == QLatin1Char('[') && end - begin >= 2 &&
+          !tokens[end - 1].escaped && tokens[end - 1].c == QLatin1Char(']')) {
+        current = Untokenize(tokens, begin + 1, end - 1);
+        inGroup = true;
+        GroupNamed(groups, current);
+        continue;
+      }
+      size_t eq = begin;
+      while (eq < end && (tokens[eq].escaped || tokens[eq].c != QLatin1Char('='))) ++eq;
+      if (eq == end || !inGroup) continue;  // not a value line, or no group yet
+      Set(groups, current, Untokenize(tokens, begin, eq), Untokenize(tokens, eq + 1, end));
+    }
+  }
+
+  static QByteArray Serialize(const std::vector<IniGroup> &groups) {
+    QString text;
+    for (const IniGroup &g : groups) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += QLatin1Char('[') + Escape(g.name, QLatin1String("[]")) + QLatin1String("]\n");
+      for (const IniEntry &e : g.entries) {
+        text += Escape(e.name, QLatin1String("=[]")) + QLatin1Char('=') +
+                Escape(e.value, QLatin1String("")) + QLatin1Char('\n');
+      }
+    }
+    return text.toUtf8();
+  }
+
+  QString path_;
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> CreateIniSettingsStore(const QString &path) {
+  return std::make_unique<IniSettingsStore>(path);
+}
+
+QString DefaultIniSettingsPath() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (base.isEmpty()) return {};
+  return QDir(base).filePath(QStringLiteral("Durozuza/registry.ini"));
+}
+
+#ifndef _WIN32
+std::unique_ptr<SettingsStore> CreatePlatformSettingsStore() {
+  return CreateIniSettingsStore(DefaultIniSettingsPath());
+}
+#endif
+
+QString RewriteKeyPathForWow64(const QString &keyPath) {
+  const QString lower = AsciiLower(keyPath);
+  if (lower.contains(QLatin1String("wow"))) return keyPath;
+  if (!lower.contains(QLatin1String("software"))) return keyPath;
+  // The insertion point presumes a path that begins with "software\".
+  return keyPath.left(9) + QLatin1String("wow6432node\\") + keyPath.mid(9, 300);
+}
+
+QString ReadSetting(const SettingsStore &store, const QString &keyPath, const QString &valueName,
+                    bool wow64Detected) {
+  const QString path = wow64Detected ? RewriteKeyPathForWow64(keyPath) : keyPath;
+  return store.readText(path, valueName);
+}
+
+bool ProbeWow64(const SettingsStore &store) {
+  return !ReadSetting(store, kWow64ProbeKey, kWow64ProbeValue, false).isEmpty();
+}
+
+QString ReadDataFolder(const SettingsStore &store, bool wow64Detected) {
+  return ReadSetting(store, kDataFolderReadKey, kDataFolderValue, wow64Detected);
+}
+
+bool WriteDataFolder(SettingsStore &store, const QString &dataFolder) {
+  return store.writeText(kDataFolderWriteKey, kDataFolderValue, dataFolder);
+}

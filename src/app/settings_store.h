@@ -21,17 +21,39 @@ class SettingsStore {
 // <GenericConfigLocation>/Durozuza/registry.ini.
 std::unique_ptr<SettingsStore> CreatePlatformSettingsStore();
 // An INI-file store at the given path (groups are key paths, keys are value
-// names, both compared without regard to letter case).
+// names, both compared without regard to letter case). Reads never create the
+// file or its folder; a write creates both.
 std::unique_ptr<SettingsStore> CreateIniSettingsStore(const QString &path);
+// <GenericConfigLocation>/Durozuza/registry.ini; empty when the platform has
+// no such location.
 QString DefaultIniSettingsPath();
+#ifdef _WIN32
+// HKEY_LOCAL_MACHINE, in the 32-bit view that the earlier 32-bit builds of
+// the program used, so an existing setting is found.
+std::unique_ptr<SettingsStore> CreateRegistrySettingsStore();
+#endif
+
+// The key the data folder is read from (rewritten on 64-bit Windows), the key
+// it is written to (never rewritten), and its value name.
+inline const QString kDataFolderReadKey = QStringLiteral("software\\durozuza");
+inline const QString kDataFolderWriteKey = QStringLiteral("Software\\Durozuza");
+inline const QString kDataFolderValue = QStringLiteral("doraradi");
+// The value whose presence tells 64-bit Windows.
+inline const QString kWow64ProbeKey =
+    QStringLiteral("SOFTWARE\\wow6432node\\Microsoft\\Direct3D\\Drivers\\Direct3D HAL");
+inline const QString kWow64ProbeValue = QStringLiteral("base");
 
 // Reads a setting, rewriting the key path for 64-bit Windows when
 // wow64Detected is true.
 QString ReadSetting(const SettingsStore &store, const QString &keyPath, const QString &valueName,
                     bool wow64Detected);
-// The rewrite alone.
+// The rewrite alone: a path that holds "wow" (any case) stays; otherwise one
+// that holds "software" gets "wow6432node\" after its 9th character, followed
+// by at most 300 characters of the rest.
 QString RewriteKeyPathForWow64(const QString &keyPath);
 // Probe for 64-bit Windows: a non-empty probe value.
 bool ProbeWow64(const SettingsStore &store);
+// The data folder as stored: ReadSetting("software\durozuza", "doraradi").
+QString ReadDataFolder(const SettingsStore &store, bool wow64Detected);
 // Writes the data folder under "Software\Durozuza", value "doraradi".
 bool WriteDataFolder(SettingsStore &store, const QString &dataFolder);
