@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 
 #include <chrono>
@@ -51,9 +52,43 @@ QStringList BuildSayings() {
   return s;
 }
 
+// A Nastaliq line centred on its ink rather than on the face's line box, and
+// made smaller when it would not fit: the Nastaliq faces that stand in for
+// IranNastaliq are taller and wider, and would be clipped at the designed size.
+class NastaliqLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    const QString t = text();
+    if (t.isEmpty()) return;
+    QFont f = font();
+    QRect ink = QFontMetrics(f).tightBoundingRect(t);
+    const int room = width() - 4;
+    while ((ink.width() > room || ink.height() > height()) && f.pixelSize() > 8) {
+      f.setPixelSize(f.pixelSize() - 2);
+      ink = QFontMetrics(f).tightBoundingRect(t);
+    }
+    QPainter p(this);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(
+        QPoint((width() - ink.width()) / 2 - ink.x(), (height() - ink.height()) / 2 - ink.y()), t);
+  }
+};
+
+// The stand-in Nastaliq face matches its bold style first, whose joins come
+// out broken; the regular style shapes correctly.
+QFont SplashNastaliq(int pixelSize) {
+  QFont f = NastaliqFont(pixelSize);
+  if (!HasIranNastaliq()) f.setStyleName(QStringLiteral("Regular"));
+  return f;
+}
+
 QLabel *MakeLabel(QWidget *parent, const char *name, int top, int height, const QFont &font,
-                  const QColor &colour, const QString &text) {
-  auto *label = new QLabel(text, parent);
+                  const QColor &colour, const QString &text, bool nastaliq = false) {
+  QLabel *label = nastaliq ? new NastaliqLabel(text, parent) : new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(3, top, 1019, height);
   label->setAlignment(Qt::AlignCenter);
@@ -88,15 +123,16 @@ Tfm_splash::Tfm_splash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
   const QColor blue(0, 0, 255), pink(255, 128, 192), navy(0, 0, 128), red(255, 0, 0),
       teal(0, 128, 128);
-  Label1 = MakeLabel(this, "Label1", 5, 129, NastaliqFont(80), blue,
-                     QStringLiteral("کاژوان ویژه مخارج خانواده "));
-  Label2 = MakeLabel(this, "Label2", 118, 109, NastaliqFont(50), pink,
-                     QStringLiteral("تقدیم به هم وطنان عزیزم که می توانند بهترین و برترین باشند"));
+  Label1 = MakeLabel(this, "Label1", 5, 129, SplashNastaliq(80), blue,
+                     QStringLiteral("کاژوان ویژه مخارج خانواده "), true);
+  Label2 =
+      MakeLabel(this, "Label2", 118, 109, SplashNastaliq(50), pink,
+                QStringLiteral("تقدیم به هم وطنان عزیزم که می توانند بهترین و برترین باشند"), true);
   Label6 = MakeLabel(this, "Label6", 264, 53, UiFont(17), navy,
                      QStringLiteral("تقدیم از گروه توسعه کاژوان به همه خانواده های ایرانی"));
   Label9 = MakeLabel(this, "Label9", 310, 53, UiFont(17), navy,
                      QStringLiteral("گروه توسعه کاژوان، سازنده نرم افزارهای خانگی از سال ۱۳۸۲"));
-  Label5 = MakeLabel(this, "Label5", 362, 129, NastaliqFont(60), red, QString());
+  Label5 = MakeLabel(this, "Label5", 362, 129, SplashNastaliq(60), red, QString(), true);
   Label10 = MakeLabel(this, "Label10", 486, 53, UiFont(17), teal,
                       QStringLiteral("اگر نوشته های این صفحه را به صورت خط نستعلیق مشاهده نمی کنید "
                                      "از آدرس زیر فونت نستعلیق را برداشت کرده و نصب نمایید"));
