@@ -106,6 +106,20 @@ bool ShiftDecimal(const QString &buffer, int shift, QString &product) {
   return true;
 }
 
+// Marks a bulk change of our own for as long as it lasts, the table's closing
+// reset included (members are destroyed in reverse order: declare it before
+// the table's BulkUpdate).
+class OwnBulk {
+ public:
+  explicit OwnBulk(bool &flag) : flag_(flag) { flag_ = true; }
+  ~OwnBulk() { flag_ = false; }
+  OwnBulk(const OwnBulk &) = delete;
+  OwnBulk &operator=(const OwnBulk &) = delete;
+
+ private:
+  bool &flag_;
+};
+
 }  // namespace
 
 LedgerEditor::LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host)
@@ -224,14 +238,18 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
 
 void LedgerEditor::ApplyAmountKey(QChar character) {
   const char16_t c = character.unicode();
+  // The buffer never grows past what the totals can read (its digits as a
+  // 64-bit integer): such a key leaves it as it is.
+  qint64 unused;
   if (c == '+' || c == '-') {
     if (buffer_.isEmpty()) return;
     QString product;
-    if (ShiftDecimal(buffer_, c == '+' ? 3 : 2, product)) buffer_ = product;
+    if (ShiftDecimal(buffer_, c == '+' ? 3 : 2, product) && ReadAmount(product, unused))
+      buffer_ = product;
   } else if (c == 8) {
     if (HasNonZeroDigit(buffer_)) buffer_.chop(1);
   } else if (IsAmountKey(character)) {
-    buffer_.append(character);
+    if (ReadAmount(QString(buffer_ + character), unused)) buffer_.append(character);
   }
 }
 
@@ -266,8 +284,9 @@ void LedgerEditor::N13Click() {
   if (prompter_.askQuestion(2, 1, false) != 1) return;
   buffer_.clear();
   {
-    // One reset for the views instead of a notice per moved cell.
-    ownBulk_ = true;
+    // One reset for the views instead of a notice per moved cell; our own
+    // row facts move with the rows below.
+    OwnBulk own(ownBulk_);
     LedgerTable::BulkUpdate bulk(t);
     const int last = t.rowCount() - 1;
     for (int r = row; r < last; ++r)
@@ -276,7 +295,6 @@ void LedgerEditor::N13Click() {
     t.setRowCount(last);
     if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
     facts_.resize(size_t(t.rowCount()));
-    ownBulk_ = false;
   }
   RecomputeTotals();
 }
@@ -286,7 +304,7 @@ void LedgerEditor::N23Click() {
   if (prompter_.askQuestion(1, 3, false) != 1) return;
   buffer_.clear();
   {
-    ownBulk_ = true;
+    OwnBulk own(ownBulk_);
     LedgerTable::BulkUpdate bulk(t);
     // Hidden rows too, so that no deleted entry comes back when rows are
     // added again.
@@ -298,7 +316,6 @@ void LedgerEditor::N23Click() {
     facts_.resize(1);
     facts_.emplace_back();
     deriveRow(1);
-    ownBulk_ = false;
   }
   RecomputeTotals();
 }

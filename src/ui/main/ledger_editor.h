@@ -97,7 +97,9 @@ class LedgerEditor : public LedgerTable::Listener {
   // One accepted amount character (IsAmountKey) applied to the buffer:
   // "+" x1000, "-" x100, backspace drops the last character while the buffer
   // holds a non-zero digit, digits and "." are appended. Products are exact
-  // and written in full (never in exponent form). A buffer that does not read
+  // and written in full (never in exponent form). A key that would make the
+  // buffer's digits pass the 64-bit range (9,223,372,036,854,775,807) is
+  // ignored, so every typed amount can be totalled. A buffer that does not read
   // as a number in the user's number format (two points, or a point where the
   // decimal separator is another character) stays as it is under "+" and "-".
   void ApplyAmountKey(QChar character);
