@@ -123,28 +123,30 @@ LoadStatus Parse(const char *data, qint64 size, LedgerTable &table, qint32 &stor
   table.setRowCount(shownRows);
   if (columns > 0 && rows > 0) table.reserve(std::min<qint32>(shownRows, qint32(possibleRows)));
 
-  if (columns == 0 || rows == 0) return LoadStatus::Complete;
+  if (shownRows < rows) whole = false;
+  if (columns == 0 || rows == 0) return whole ? LoadStatus::Complete : LoadStatus::Damaged;
   CellCache cache;
-  for (qint32 c = 0; c < columns && whole; ++c) {
+  bool cellsWhole = true;
+  for (qint32 c = 0; c < columns && cellsWhole; ++c) {
     for (qint32 r = 0; r < rows; ++r) {
       qint32 length = 0;
       if (!in.readInt32(length) || length < 0) {
-        whole = false;  // the cell reads as empty
+        cellsWhole = false;  // the cell reads as empty
         break;
       }
       qint64 got = 0;
       const char *bytes = in.take(length, got);
-      if (got < length) whole = false;  // keeps the bytes that are there
+      if (got < length) cellsWhole = false;  // keeps the bytes that are there
       if (c < LedgerTable::kColumns) {
         const void *zero = std::memchr(bytes, 0, size_t(got));
         const qsizetype textSize =
             zero ? qsizetype(static_cast<const char *>(zero) - bytes) : qsizetype(got);
         table.setCell(c, r, cache.decode(bytes, textSize));
       }
-      if (!whole) break;
+      if (!cellsWhole) break;
     }
   }
-  return whole ? LoadStatus::Complete : LoadStatus::Damaged;
+  return whole && cellsWhole ? LoadStatus::Complete : LoadStatus::Damaged;
 }
 
 // The canonical form of an amount is GroupThousands of its text without ",":
