@@ -3,6 +3,7 @@
 #include "text/conversion_error.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 const SolarDate kAnchor{1382, 10, 11};  // 1 January 2004
@@ -62,7 +63,7 @@ bool ReadYear(QStringView text, int &year) {
 int SolarMonthLength(int year, int month) {
   if (month >= 1 && month <= 6) return 31;
   if (month >= 7 && month <= 11) return 30;
-  return ((year - 1375) % 4 == 0) ? 30 : 29;
+  return ((qint64(year) - 1375) % 4 == 0) ? 30 : 29;
 }
 
 SolarDate AdvanceSolarDate(SolarDate date, qint64 days) {
@@ -71,7 +72,9 @@ SolarDate AdvanceSolarDate(SolarDate date, qint64 days) {
   // skipped at once; the month walk then does the rest. Only a real date of
   // the calendar repeats like that.
   if (days >= kDaysPerCycle && m >= 1 && m <= 12 && d >= 1 && d <= SolarMonthLength(y, m)) {
-    y += int(days / kDaysPerCycle) * 4;
+    // A count that would carry the year past what an int holds stops there.
+    const qint64 cycles = std::min<qint64>(days / kDaysPerCycle, (INT_MAX - 8 - qint64(y)) / 4);
+    y += int(std::max<qint64>(cycles, 0) * 4);
     days %= kDaysPerCycle;
   }
   while (days > 0) {

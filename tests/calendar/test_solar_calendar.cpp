@@ -4,6 +4,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(SolarDate)
 
 namespace {
@@ -153,6 +155,17 @@ class TestSolarCalendar : public QObject {
     QFETCH(SolarDate, start);
     QFETCH(int, days);
     QCOMPARE(Text(AdvanceSolarDate(start, days)), Text(StepDays(start, days)));
+  }
+
+  // A clock far in the future still gives an answer at once, and the year
+  // stops at what an int holds instead of wrapping round.
+  void advanceSolarDateHugeCount() {
+    const SolarDate far = AdvanceSolarDate({1382, 10, 11}, std::numeric_limits<qint64>::max());
+    QVERIFY(far.year > 2000000000);
+    QVERIFY(far.month >= 1 && far.month <= 12);
+    QVERIFY(far.day >= 1 && far.day <= SolarMonthLength(far.year, far.month));
+    const SolarDate next = AdvanceSolarDate({1382, 10, 11}, qint64(1461) * 100000000 + 1);
+    QCOMPARE(Text(next), Text(SolarDate{400001382, 10, 12}));
   }
 
   void monthNames() {
