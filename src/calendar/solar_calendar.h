@@ -20,8 +20,9 @@ using PeriodKey = int;
 int SolarMonthLength(int year, int month);
 SolarDate AdvanceSolarDate(SolarDate date, qint64 days);
 
-// The Solar Hijri date of a local date and time. The clock is passed in so
-// that tests and benchmarks can set the day.
+// The Solar Hijri date of a local date and time: whole days on its wall clock
+// since 1 January 2004, without sign. The clock is passed in so that tests
+// and benchmarks can set the day.
 SolarDate SolarToday(const QDateTime &now);
 // The same for the machine's current local time.
 SolarDate SolarToday();
@@ -32,7 +33,8 @@ QString MonthName(int month);
 const QStringList &MonthNames();
 
 // Reads a date cell ("month name, blank, year") into a PeriodKey. Throws
-// ConversionError when the year part is not an integer. A text without any
+// ConversionError naming the whole text when the year part is not a decimal
+// integer (or one too large for a key). A text without any
 // month fragment gives month 0.
 PeriodKey PeriodKeyOf(const QString &text);
 
