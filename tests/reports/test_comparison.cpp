@@ -1,0 +1,229 @@
+#include "report_references.h"
+
+#include "ledger/categories.h"
+#include "reports/comparison.h"
+#include "text/amount_text.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+using Stop = ComparisonResult::Stop;
+
+const QString hIncome = QStringLiteral("درآمد");
+const QString hFood = QStringLiteral("هزینه مواد غذایی");
+
+LedgerTable Book(const QList<LedgerEntry> &entries) {
+  LedgerTable t;
+  t.setRowCount(int(entries.size()) + 1);
+  for (int i = 0; i < entries.size(); ++i) {
+    t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
+    t.setCell(LedgerTable::Description, i + 1, entries[i].description);
+    t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
+    t.setCell(LedgerTable::Date, i + 1, entries[i].date);
+  }
+  return t;
+}
+
+// The rows as the grid shows them, one list of twelve texts per month.
+QList<QStringList> Texts(const ComparisonResult &r) {
+  QList<QStringList> t;
+  for (const ComparisonRow &row : r.rows) t << row.texts();
+  return t;
+}
+
+// A month row: key, then column:text pairs for the filled category cells,
+// then the savings.
+QStringList Row(const QString &month, const QList<QPair<int, QString>> &cells,
+                const QString &savings) {
+  QStringList t(12);
+  t[0] = month;
+  for (const auto &c : cells) t[c.first] = c.second;
+  t[11] = savings;
+  return t;
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(LedgerTable)
+
+class TestComparison : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { SetDecimalSeparator(QLatin1Char('.')); }
+
+  void titles() {
+    const QStringList want = {"تاریخ",       "درآمد",   "اجاره",      "غذا",
+                              "پوشاک",       "فرزندان", "مسافرت",     "آب،برق،گاز",
+                              "تلفن،موبایل", "کادو",    "سایر مخارج", "پس انداز"};
+    QCOMPARE(ComparisonTitles(), want);
+    QVERIFY(ComparisonTitles()[7].contains(QChar(0x060C)));
+    QVERIFY(ComparisonTitles()[8].contains(QChar(0x060C)));
+  }
+
+  void routing_data() {
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("column");
+    QTest::newRow("income") << NewEntryHeading(kIncome) << 1;
+    QTest::newRow("rent") << NewEntryHeading(kRentAndHome) << 2;
+    QTest::newRow("food") << NewEntryHeading(kFood) << 3;
+    QTest::newRow("clothing") << NewEntryHeading(kClothing) << 4;
+    QTest::newRow("children") << NewEntryHeading(kChildren) << 5;
+    QTest::newRow("travel, new") << NewEntryHeading(kTravel) << 6;
+    QTest::newRow("travel, changed") << ChangedHeading(kTravel) << 6;
+    QTest::newRow("utilities") << NewEntryHeading(kUtilities) << 7;
+    QTest::newRow("telephone") << NewEntryHeading(kTelephone) << 8;
+    QTest::newRow("gifts") << NewEntryHeading(kGifts) << 9;
+    QTest::newRow("other costs") << NewEntryHeading(kOtherCosts) << 10;
+    QTest::newRow("other costs, Arabic Yeh") << QStringLiteral("ساير مخارج") << 10;
+    QTest::newRow("travel before children") << QStringLiteral("مسافرت فرزند") << 6;
+    QTest::newRow("income first") << QStringLiteral("سایر درآمد") << 1;
+    QTest::newRow("no keyword") << QStringLiteral("چیز دیگر") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("Arabic Kaf is not gifts' keyword") << QStringLiteral("كادو") << 9;
+  }
+  void routing() {
+    QFETCH(QString, heading);
+    QFETCH(int, column);
+    QCOMPARE(ComparisonColumn(heading), column);
+  }
+
+  void table_data() {
+    QTest::addColumn<LedgerTable>("book");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    LedgerTable header;
+    header.setRowCount(1);
+    QTest::newRow("header only") << header << QList<QStringList>{};
+    QTest::newRow("months without entries get no row")
+        << Book({{"1", "", hFood, "فروردین 1390"}, {"2", "", hFood, "خرداد 1390"}})
+        << QList<QStringList>{Row("139001", {{3, "1"}}, "-1"), Row("139003", {{3, "2"}}, "-2")};
+    QTest::newRow("across the new year")
+        << Book({{"1", "", hFood, "فروردین 1390"}, {"2", "", hFood, "اسفند 1389"}})
+        << QList<QStringList>{Row("138912", {{3, "2"}}, "-2"), Row("139001", {{3, "1"}}, "-1")};
+    QTest::newRow("income alone") << Book({{"2,000", "", hIncome, "تیر 1390"}})
+                                  << QList<QStringList>{Row("139004", {{1, "2,000"}}, "2,000")};
+    QTest::newRow("negative savings")
+        << Book({{"1,000", "", hIncome, "تیر 1390"}, {"1,500", "", hFood, "تیر 1390"}})
+        << QList<QStringList>{Row("139004", {{1, "1,000"}, {3, "1,500"}}, "-,500")};
+    QTest::newRow("heading without keyword") << Book({{"1,000", "", "چیز دیگر", "تیر 1390"}})
+                                             << QList<QStringList>{Row("139004", {}, "0")};
+    QTest::newRow("empty amount counts as 0") << Book({{"", "", hFood, "تیر 1390"}})
+                                              << QList<QStringList>{Row("139004", {{3, "0"}}, "0")};
+    QTest::newRow("sums grouped") << Book({{"1,000", "", hFood, "تیر 1390"},
+                                           {"2,500", "", hFood, "تیر 1390"},
+                                           {"700", "", hFood, "تیر 1390"},
+                                           {"999,999", "", "سایر مخارج", "تیر 1390"},
+                                           {"1", "", "ساير مخارج", "تیر 1390"}})
+                                  << QList<QStringList>{Row("139004",
+                                                            {{3, "4,200"}, {10, "1,000,000"}},
+                                                            "-1,004,200")};
+    QTest::newRow("sums read back from their text")
+        << Book({{"0.1", "", hFood, "تیر 1390"},
+                 {"0.2", "", hFood, "تیر 1390"},
+                 {"0.1", "", hFood, "تیر 1390"}})
+        << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-,0.4")};
+    QTest::newRow("earliest month before 1380")
+        << Book({{"5", "", hIncome, "مهر 1370"}, {"6", "", hIncome, "آبان 1370"}})
+        << QList<QStringList>{Row("137007", {{1, "5"}}, "5"), Row("137008", {{1, "6"}}, "6")};
+  }
+  void table() {
+    QFETCH(LedgerTable, book);
+    QFETCH(QList<QStringList>, rows);
+    const ComparisonResult r = BuildComparisonTable(book);
+    QCOMPARE(int(r.stop), int(Stop::None));
+    QCOMPARE(Texts(r), rows);
+  }
+
+  void failures_data() {
+    QTest::addColumn<LedgerTable>("book");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("failedText");
+    QTest::newRow("blank entry row") << LedgerTable() << QChar('.') << int(Stop::ScanFailure)
+                                     << QList<QStringList>{} << QString();
+    QTest::newRow("date without a year")
+        << Book({{"1", "", hFood, "تیر 1390"}, {"1", "", hFood, "مرداد"}}) << QChar('.')
+        << int(Stop::ScanFailure) << QList<QStringList>{} << QStringLiteral("مرداد");
+    // The month's row is there before its first amount is read; no month
+    // gets its savings.
+    QTest::newRow("point where the separator is another")
+        << Book({{"1", "", hFood, "تیر 1390"}, {"12.5", "", hIncome, "مرداد 1390"}})
+        << QChar(0x066B) << int(Stop::AmountFailure)
+        << QList<QStringList>{Row("139004", {{3, "1"}}, ""), Row("139005", {}, "")}
+        << QStringLiteral("12.5");
+    QTest::newRow("lone minus") << Book({{"-", "", hFood, "تیر 1390"}}) << QChar('.')
+                                << int(Stop::AmountFailure)
+                                << QList<QStringList>{Row("139004", {}, "")} << QStringLiteral("-");
+    QTest::newRow("unrouted bad amount is not read")
+        << Book({{"-", "", "چیز", "تیر 1390"}}) << QChar('.') << int(Stop::None)
+        << QList<QStringList>{Row("139004", {}, "0")} << QString();
+    QTest::newRow("amount beyond a double")
+        << Book({{"5", "", hFood, "تیر 1390"},
+                 {QString(400, QLatin1Char('9')), "", hFood, "مرداد 1390"}})
+        << QChar('.') << int(Stop::AmountFailure)
+        << QList<QStringList>{Row("139004", {{3, "5"}}, ""), Row("139005", {}, "")}
+        << QString(400, QLatin1Char('9'));
+  }
+
+  void failures() {
+    QFETCH(LedgerTable, book);
+    QFETCH(QChar, separator);
+    QFETCH(int, stop);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, failedText);
+    SetDecimalSeparator(separator);
+    const ComparisonResult r = BuildComparisonTable(book);
+    QCOMPARE(int(r.stop), stop);
+    QCOMPARE(Texts(r), rows);
+    QCOMPARE(r.failedText, failedText);
+    if (stop != int(Stop::None)) QCOMPARE(r.message, ConversionError(failedText).message());
+  }
+
+  // A year typed far ahead must not make the table walk every month up to it.
+  void farYearDoesNotWalkEveryMonth() {
+    const LedgerTable t = Book({{"1", "", hFood, "اسفند 1389"},
+                                {"2", "", hFood, "فروردین 999999"},
+                                {"3", "", hFood, "دی -5"}});
+    QElapsedTimer timer;
+    timer.start();
+    const ComparisonResult r = BuildComparisonTable(t);
+    QCOMPARE(int(r.stop), int(Stop::None));
+    QCOMPARE(Texts(r),
+             (QList<QStringList>{Row("-490", {{3, "3"}}, "-3"), Row("138912", {{3, "1"}}, "-1"),
+                                 Row("99999901", {{3, "2"}}, "-2")}));
+  }
+
+  void matchesPlainRescan_data() {
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("point") << QChar('.');
+    QTest::newRow("momayyez") << QChar(0x066B);
+  }
+  void matchesPlainRescan() {
+    QFETCH(QChar, separator);
+    SetDecimalSeparator(separator);
+    reference::UntidyBooks gen(977);
+    int rows = 0, failedScan = 0, failedAmount = 0;
+    for (int i = 0; i < 2500; ++i) {
+      const LedgerTable book = gen.book(24);
+      const ComparisonResult want = reference::Comparison(book);
+      const ComparisonResult got = BuildComparisonTable(book);
+      const QByteArray where = QByteArray::number(i);
+      QVERIFY2(got.stop == want.stop, where);
+      QVERIFY2(Texts(got) == Texts(want), where);
+      for (int k = 0; k < got.rows.size(); ++k)
+        QVERIFY2(got.rows[k].key == want.rows[k].key, where);
+      QVERIFY2(got.failedText == want.failedText, where);
+      QVERIFY2(got.message == want.message, where);
+      rows += got.rows.size();
+      failedScan += got.stop == Stop::ScanFailure;
+      failedAmount += got.stop == Stop::AmountFailure;
+    }
+    QVERIFY(rows > 1000);
+    QVERIFY(failedScan > 100);
+    QVERIFY(failedAmount > 100);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestComparison)
+#include "test_comparison.moc"
