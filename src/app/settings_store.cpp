@@ -210,9 +210,10 @@ class IniSettingsStore : public SettingsStore {
   static void Parse(const QString &text, std::vector<IniGroup> &groups) {
     QString current;
     bool inGroup = false;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    QStringView all(text);
+    if (all.startsWith(QChar(0xFEFF))) all = all.mid(1);  // byte-order mark
+    for (QStringView line : all.split(QLatin1Char('\n'))) {
       if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-      if (!line.isEmpty() && line.front() == QChar(0xFEFF)) line = line.mid(1);
       const std::vector<Token> tokens = Tokenize(line);
       size_t begin = 0, end = tokens.size();
       while (begin < end && IsBlank(tokens[begin])) ++begin;
