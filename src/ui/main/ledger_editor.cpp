@@ -411,16 +411,19 @@ void LedgerEditor::rowCountChanged(int /*oldCount*/, int newCount) {
   for (int r = old; r < newCount; ++r) deriveRow(r);
 }
 
+// A failure must not unwind through the table's notification: the other
+// listeners (the grid's view) would miss the change. It goes to the error box
+// here, as the window's guard would show it, and the caller carries on.
 void LedgerEditor::currentChanged(int /*oldColumn*/, int oldRow) {
   if (table_.currentRow() != oldRow) buffer_.clear();
-  sg1Click();
+  RunGuarded(prompter_, [this] { sg1Click(); });
 }
 
 void LedgerEditor::tableReset() {
   if (ownBulk_) return;
   buffer_.clear();
   rebuildFacts();
-  RecomputeTotals();
+  RunGuarded(prompter_, [this] { RecomputeTotals(); });
 }
 
 void LedgerEditor::rebuildFacts() {

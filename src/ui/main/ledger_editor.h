@@ -29,7 +29,9 @@ class GridHost {
 // key rules, deletions, the totals panel and re-dating by the month selector.
 // It follows the table's cursor: every move to another cell counts as a click
 // on the grid (totals recomputed) and a move to another row empties the
-// amount buffer. A load or restore (the table's tableReset) recomputes too.
+// amount buffer. A load or restore (the table's tableReset) recomputes too
+// and empties the buffer. A mouse click on the cell that is already current
+// moves nothing: the view calls sg1Click() for it.
 //
 // How the view calls the key rules, for one key press in the grid or in its
 // cell editor:
@@ -52,7 +54,11 @@ class GridHost {
 // Modifiers do not change the rules (Ctrl+Delete is a menu shortcut).
 //
 // Conversion failures (ConversionError) are not caught here; the window runs
-// each handler inside RunGuarded.
+// each handler inside RunGuarded. The one exception: a recomputation raised by
+// the table itself (a cursor move, a reset) shows its failure through the
+// prompter's error box at once, so that it never unwinds through the table's
+// notification of its other listeners; the operation that moved the cursor
+// then goes on.
 class LedgerEditor : public LedgerTable::Listener {
  public:
   LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host);

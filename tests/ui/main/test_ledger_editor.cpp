@@ -834,6 +834,33 @@ class TestLedgerEditor : public QObject {
     QCOMPARE(host.totals, before + 3);
   }
 
+  void failureInACursorMoveReachesEveryListener() {
+    // A counted amount that cannot be read: a move of the cursor shows the
+    // error box but the table still tells its other listeners, and the
+    // operation that moved the cursor completes.
+    struct Counter : LedgerTable::Listener {
+      int moves = 0;
+      void currentChanged(int, int) override { ++moves; }
+    } later;
+    start({Row("1", "", 1, Tir()), Row("-", "", 1, Tir())}, 0, 1, false);
+    table.addListener(&later);
+    table.setCurrentRow(2);
+    QCOMPARE(later.moves, 1);
+    QCOMPARE(prompter.errors.size(), 1);
+    QCOMPARE(labels(), QStringList(10, QString()));
+    table.setCell(LedgerTable::Amount, 2, QStringLiteral("5"));  // the row may be left now
+    table.setCell(LedgerTable::Amount, 1, QStringLiteral("-"));
+    table.setCurrentColumn(1);
+    QCOMPARE(prompter.errors.size(), 2);
+    editor->AddEntry(2);  // the column move at its end counts row 1 again
+    QCOMPARE(prompter.errors.size(), 3);
+    QCOMPARE(Dump(table).last(), Row("", "", 2, Tir()));
+    QCOMPARE(table.currentRow(), 3);
+    QCOMPARE(table.currentColumn(), 0);
+    QCOMPARE(later.moves, 4);
+    table.removeListener(&later);
+  }
+
   void loadRecomputesAndEmptiesTheBuffer() {
     start({Row("", "", 1, Tir())});
     editor->sg1KeyPress(QLatin1Char('4'));
