@@ -1,6 +1,7 @@
 #include "reports/comparison.h"
 
 #include "reports/period_walk.h"
+#include "reports/report_amounts.h"
 #include "reports/report_keywords.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
@@ -88,23 +89,20 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
     }
   };
 
-  // Headings repeat; route each distinct text once.
-  QHash<QString, int> routed;
+  KeywordMasks masks;
   try {
     WalkMonths(groups, groups.lo, groups.hi, [&](int g) {
       months.push_back(MonthRow{PeriodKey(groups.keys[size_t(g)]), {}});
       MonthRow &month = months.back();
       for (int i = groups.start[size_t(g)]; i < groups.start[size_t(g) + 1]; ++i) {
         const int r = groups.rows[size_t(i)];
-        const QString &heading = table.cell(LedgerTable::Heading, r);
-        auto found = routed.constFind(heading);
-        const int column = found != routed.constEnd()
-                               ? *found
-                               : *routed.insert(heading, ComparisonColumn(heading));
-        if (column == 0) continue;
+        const int mask = masks(table.cell(LedgerTable::Heading, r));
+        if (mask == 0) continue;  // routed nowhere: adds nothing
+        // The first keyword found decides the column.
+        const int column = kColumnOfKeyword[qCountTrailingZeroBits(uint(mask))];
         Cell &cell = month.cells[size_t(column - 1)];
         const double before = cell.value();
-        const double amount = ParseAmount(table.cell(LedgerTable::Amount, r));
+        const double amount = LooseAmount(table.cell(LedgerTable::Amount, r));
         cell.sum = before + amount;
         cell.used = true;
       }

@@ -22,3 +22,20 @@ bool HeadingHasKeyword(const QString &heading, int i) {
   }
   return false;
 }
+
+int KeywordMask(const QString &heading) {
+  int mask = 0;
+  for (int i = 0; i < kReportKeywordCount; ++i)
+    if (HeadingHasKeyword(heading, i)) mask |= 1 << i;
+  return mask;
+}
+
+int KeywordMasks::operator()(const QString &heading) {
+  if (lastMask_ >= 0 && heading == last_) return lastMask_;
+  auto found = known_.constFind(heading);
+  const int mask =
+      found != known_.constEnd() ? *found : *known_.insert(heading, KeywordMask(heading));
+  last_ = heading;
+  lastMask_ = mask;
+  return mask;
+}

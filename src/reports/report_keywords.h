@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -15,3 +16,18 @@ const std::array<QString, kReportKeywordCount> &ReportKeywords();
 // file's code page has no Persian Yeh, so "سایر مخارج" comes back from a
 // save and a load written with U+064A.
 bool HeadingHasKeyword(const QString &heading, int i);
+
+// Bit i set when keyword i occurs in the heading.
+int KeywordMask(const QString &heading);
+
+// KeywordMask over many rows: headings repeat, so each distinct text is
+// searched once.
+class KeywordMasks {
+ public:
+  int operator()(const QString &heading);
+
+ private:
+  QHash<QString, int> known_;
+  QString last_;
+  int lastMask_ = -1;
+};

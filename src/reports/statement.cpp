@@ -1,5 +1,6 @@
 #include "reports/statement.h"
 
+#include "reports/report_amounts.h"
 #include "reports/report_keywords.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
@@ -72,22 +73,24 @@ StatementResult BuildStatement(const LedgerTable &table, const StatementFilter &
   const qint64 lo = std::max<qint64>(groups.lo, filter.fromKey);
   const qint64 hi = std::min<qint64>(groups.hi, filter.toKey);
 
-  const QString &income = ReportKeywords()[kIncome];
+  int wanted = 0;
+  for (int i = 0; i < kReportKeywordCount; ++i)
+    if (filter.categories[size_t(i)]) wanted |= 1 << i;
+  KeywordMasks masks;
   double net = 0;
   bool failed = false;
   WalkMonths(groups, lo, hi, [&](int g) {
     for (int i = groups.start[size_t(g)]; i < groups.start[size_t(g) + 1]; ++i) {
       const int r = groups.rows[size_t(i)];
-      const QString &heading = table.cell(LedgerTable::Heading, r);
-      if (!StatementCategoryTest(heading, filter.categories)) continue;
-      const QString &description = table.cell(LedgerTable::Description, r);
-      if (!filter.word.isEmpty() && !description.contains(filter.word)) continue;
+      const int mask = masks(table.cell(LedgerTable::Heading, r));
+      if (!(mask & wanted)) continue;
+      if (!filter.word.isEmpty() && !table.cell(LedgerTable::Description, r).contains(filter.word))
+        continue;
       result.rows.append(table.entry(r));
-      QString amount = table.cell(LedgerTable::Amount, r);
-      amount.remove(QLatin1Char(','));
       try {
-        const double value = StrictParseDecimal(amount);
-        if (heading.contains(income))
+        // The sign follows the heading alone, whatever box selected it.
+        const double value = StrictAmount(table.cell(LedgerTable::Amount, r));
+        if (mask & (1 << kIncome))
           net += value;
         else
           net -= value;
