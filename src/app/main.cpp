@@ -1,12 +1,23 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/application.h"
+#include "app/platform.h"
+#include "ui/fonts.h"
 
-// Placeholder until the main window lands.
+#include <QApplication>
+
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setLayoutDirection(Qt::RightToLeft);
-  window.resize(1018, 669);
-  window.show();
+  QCoreApplication::setOrganizationName(QStringLiteral("Durozuza"));
+  QCoreApplication::setApplicationName(QStringLiteral("kazhvan"));
+
+  // A second copy ends at once, silently.
+  const auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"));
+  if (!guard->acquire()) return 0;
+
+  QApplication::setLayoutDirection(Qt::RightToLeft);
+  QApplication::setFont(UiFont(13));
+  ActivatePersianKeyboardLayout();
+
+  Application application;
+  application.fm_main().show();
   return app.exec();
 }

@@ -1,0 +1,93 @@
+#include "app/application.h"
+
+#include "access/access_commands.h"
+#include "access/tfm_findpath.h"
+#include "access/tfm_pass.h"
+#include "app/prompter.h"
+#include "app/settings_store.h"
+#include "dialogs/tfm_question.h"
+#include "dialogs/tfm_splash.h"
+#include "dialogs/widget_prompter.h"
+
+#if __has_include("reports/tfm_goz.h") && __has_include("reports/tfm_goz1.h")
+#include "reports/tfm_goz.h"
+#include "reports/tfm_goz1.h"
+#define KAZHVAN_HAVE_REPORT_WINDOWS 1
+#endif
+
+// Lets fm_main be created before the question dialog that the real
+// prompter needs: fm_main is first in the order of creation.
+class Application::ForwardingPrompter : public Prompter {
+ public:
+  Prompter *target = nullptr;
+  void showMessage(const QString &text) override { target->showMessage(text); }
+  void showError(const QString &text) override { target->showError(text); }
+  int askQuestion(int kind, int defaultButton, bool showCancel) override {
+    return target->askQuestion(kind, defaultButton, showCancel);
+  }
+  int choose(const QString &text, const QStringList &buttons, int defaultIndex) override {
+    return target->choose(text, buttons, defaultIndex);
+  }
+  QString pickFolder(const QString &startFolder) override {
+    return target->pickFolder(startFolder);
+  }
+  QString pickOpenFile(const QString &startFolder, const QString &filter) override {
+    return target->pickOpenFile(startFolder, filter);
+  }
+};
+
+Application::Application() : Application(Options{}) {}
+
+Application::Application(const Options &options)
+    : store_(options.settingsPath.isEmpty() ? CreatePlatformSettingsStore()
+                                            : CreateIniSettingsStore(options.settingsPath)),
+      forwarder_(std::make_unique<ForwardingPrompter>()) {
+  if (options.today) state_.today = *options.today;
+
+  // The seven windows, in their order: fm_main, fm_question, fm_findpath,
+  // fm_goz, fm_splash, fm_pass, fm_goz1.
+  fm_main_ = std::make_unique<Tfm_main>(state_, *store_, *forwarder_);
+  fm_question_ = new Tfm_question(fm_main_.get());
+  widgetPrompter_ = std::make_unique<WidgetPrompter>(fm_main_.get(), fm_question_);
+  forwarder_->target = options.prompter ? options.prompter : widgetPrompter_.get();
+  fm_findpath_ = new Tfm_findpath(state_, *store_, *forwarder_, fm_main_.get());
+#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
+  fm_goz_ = new Tfm_goz(state_, *forwarder_, fm_main_.get());
+#endif
+  fm_splash_ = new Tfm_splash(fm_main_.get());
+  fm_pass_ = new Tfm_pass(state_, *forwarder_, fm_main_.get());
+#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
+  fm_goz1_ = new Tfm_goz1(state_, *forwarder_, fm_main_.get());
+#endif
+
+  access_ = std::make_unique<AccessCommands>(state_, *store_, *forwarder_, *fm_findpath_, *fm_pass_,
+                                             [this] { fm_main_->editor().RecomputeTotals(); });
+
+  Tfm_main::StartupHooks hooks;
+  hooks.showSplash = [this] { fm_splash_->exec(); };
+  hooks.showFindPath = [this] { fm_findpath_->exec(); };
+  hooks.showPassword = [this] { fm_pass_->exec(); };
+  fm_main_->setStartupHooks(hooks);
+  fm_main_->setStartupHooks(options.hooks);
+
+  Tfm_main::Commands commands;
+  commands.N15Click = [this] { access_->N15Click(); };
+  commands.N20Click = [this] { access_->N20Click(); };
+  commands.N27Click = [this] { access_->N27Click(); };
+  commands.N30Click = [this] { access_->N30Click(); };
+  commands.N28Click = [this] { fm_splash_->exec(); };
+#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
+  commands.N18Click = [this] { static_cast<Tfm_goz *>(fm_goz_)->exec(); };
+  commands.N31Click = [this] { static_cast<Tfm_goz1 *>(fm_goz1_)->exec(); };
+#endif
+  fm_main_->setCommands(commands);
+}
+
+Application::~Application() {
+  // The windows refer to the state and the store: they go first.
+  fm_main_.reset();
+}
+
+Prompter &Application::prompter() {
+  return *forwarder_;
+}

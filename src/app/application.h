@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/app_state.h"
+#include "ui/main/tfm_main.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AccessCommands;
+class Prompter;
+class SettingsStore;
+class Tfm_findpath;
+class Tfm_goz;
+class Tfm_goz1;
+class Tfm_pass;
+class Tfm_question;
+class Tfm_splash;
+class WidgetPrompter;
+
+// The whole program: the shared values, the settings store and the seven
+// windows, created once in their fixed order and wired together.
+class Application {
+ public:
+  struct Options {
+    // An INI file for the settings; empty: the platform's own store.
+    QString settingsPath;
+    // Answers questions and shows messages instead of the real dialogs.
+    Prompter *prompter = nullptr;
+    // Today's date; unset: the clock's.
+    std::optional<SolarDate> today;
+    // Stand-ins for the start-up's windows and checks; unset members keep
+    // the real ones.
+    Tfm_main::StartupHooks hooks;
+  };
+
+  explicit Application(const Options &options);
+  Application();
+  ~Application();
+  Application(const Application &) = delete;
+  Application &operator=(const Application &) = delete;
+
+  AppState &state() { return state_; }
+  SettingsStore &settings() { return *store_; }
+  Prompter &prompter();
+
+  Tfm_main &fm_main() { return *fm_main_; }
+  Tfm_question &fm_question() { return *fm_question_; }
+  Tfm_findpath &fm_findpath() { return *fm_findpath_; }
+  Tfm_splash &fm_splash() { return *fm_splash_; }
+  Tfm_pass &fm_pass() { return *fm_pass_; }
+  // The report windows; nullptr while the build has none.
+  QWidget *fm_goz() const { return fm_goz_; }
+  QWidget *fm_goz1() const { return fm_goz1_; }
+
+ private:
+  class ForwardingPrompter;
+
+  AppState state_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<ForwardingPrompter> forwarder_;
+  std::unique_ptr<WidgetPrompter> widgetPrompter_;
+  std::unique_ptr<AccessCommands> access_;
+  // Owned by fm_main_ (their parent), which goes first.
+  Tfm_question *fm_question_ = nullptr;
+  Tfm_findpath *fm_findpath_ = nullptr;
+  QWidget *fm_goz_ = nullptr;
+  Tfm_splash *fm_splash_ = nullptr;
+  Tfm_pass *fm_pass_ = nullptr;
+  QWidget *fm_goz1_ = nullptr;
+  std::unique_ptr<Tfm_main> fm_main_;
+};

@@ -1,0 +1,813 @@
+#include "ui/main/tfm_main.h"
+
+#include "app/app_state.h"
+#include "app/platform.h"
+#include "app/prompter.h"
+#include "app/settings_store.h"
+#include "calendar/solar_calendar.h"
+#include "ledger/ledger_file.h"
+#include "ui/fonts.h"
+#include "ui/main/ledger_grid_model.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/main/persian_keyboard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Texts of this window that go beyond the fixed captions.
+const QString kDamagedKept = QString::fromUtf16(
+    u"از فایل آسیب دیده یک نسخه در این مسیر نگهداری شد تا با ذخیره بعدی از بین نرود:");
+const QString kDamagedNotKept = QString::fromUtf16(
+    u"از فایل آسیب دیده نسخه ای ساخته نشد. پیش از خروج از برنامه از این فایل نسخه ای بردارید:");
+const QString kSaveFailed = QString::fromUtf16(u"فایل اطلاعات در این مسیر ذخیره نشد:");
+const QString kSaveFailedChoice =
+    QString::fromUtf16(u"اگر بدون ذخیره خارج شوید، تغییرات این نوبت از دست می رود.");
+const QString kStay = QString::fromUtf16(u"ماندن در برنامه");
+const QString kLeave = QString::fromUtf16(u"خروج بدون ذخیره");
+
+const char *IconOf(int category) {
+  switch (category) {
+    case 1:
+      return ":/icons/home.svg";
+    case 2:
+      return ":/icons/food.svg";
+    case 3:
+      return ":/icons/clothing.svg";
+    case 4:
+      return ":/icons/children.svg";
+    case 5:
+      return ":/icons/gifts.svg";
+    case 6:
+      return ":/icons/travel.svg";
+    case 7:
+      return ":/icons/utilities.svg";
+    case 8:
+      return ":/icons/telephone.svg";
+    case 10:
+      return ":/icons/income.svg";
+    default:
+      return nullptr;
+  }
+}
+
+// Position of each category control in Panel1, by category id.
+struct Place {
+  int category;
+  int x, y, w, h;
+};
+const Place kButtonPlaces[] = {
+    {1, 2, 2, 100, 99},   {10, 105, 2, 100, 99},   {2, 2, 123, 100, 99}, {6, 105, 122, 100, 99},
+    {3, 2, 244, 100, 99}, {7, 105, 244, 100, 99},  {4, 2, 365, 100, 99}, {8, 105, 365, 100, 99},
+    {5, 2, 486, 100, 99}, {9, 105, 485, 100, 100},
+};
+// Label number, position.
+const Place kLabelPlaces[] = {
+    {1, 2, 104, 100, 20},   {2, 105, 104, 100, 20},  {3, 105, 222, 100, 20}, {4, 2, 222, 100, 20},
+    {5, 105, 345, 100, 20}, {6, 2, 345, 100, 20},    {7, 105, 466, 100, 20}, {8, 2, 466, 100, 20},
+    {9, 2, 585, 100, 20},   {10, 105, 585, 100, 20},
+};
+
+constexpr int kGridFull = 590;
+constexpr int kGridWithKeyboard = 477;
+
+// The character a key types, or a null character for keys that type none.
+QChar TypedCharacter(const QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return QChar(13);
+    case Qt::Key_Escape:
+      return QChar(27);
+    case Qt::Key_Backspace:
+      return QChar(8);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return {};
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (text.isEmpty()) return {};
+  const QChar c = text.at(0);
+  if (c.unicode() < 32 || c.unicode() == 127) return {};
+  return c;
+}
+
+QFrame *MakeRectangle(QWidget *parent, const char *name, const QRect &geometry, int grey) {
+  auto *frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setGeometry(geometry);
+  frame->setStyleSheet(
+      QStringLiteral("QFrame#%1 { background: white; border: 1px solid rgb(%2,%2,%2); }")
+          .arg(QString::fromLatin1(name))
+          .arg(grey));
+  return frame;
+}
+
+}  // namespace
+
+// The pictures live in a static library: their resource must be pulled in.
+static void InitPictures() {
+  Q_INIT_RESOURCE(kazhvan);
+}
+
+// Follows the table's cursor so that the view shows it.
+class Tfm_main::TableFollower : public LedgerTable::Listener {
+ public:
+  explicit TableFollower(Tfm_main &window) : window_(window) {
+    window_.state_.table.addListener(this);
+  }
+  ~TableFollower() override { window_.state_.table.removeListener(this); }
+  void currentChanged(int, int) override { window_.syncViewCurrent(); }
+
+ private:
+  Tfm_main &window_;
+};
+
+// ---------------------------------------------------------------------------
+
+GridDelegate::GridDelegate(Tfm_main &window, QObject *parent)
+    : QStyledItemDelegate(parent), window_(window) {}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const {
+  QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+    edit->setFont(UiFont(15));
+    edit->setReadOnly(index.column() == LedgerTable::Amount);
+  }
+  editor_ = w;
+  index_ = index;
+  return w;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+  QStyledItemDelegate::setEditorData(editor, index);
+  if (auto *edit = qobject_cast<QLineEdit *>(editor)) edit->end(false);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                const QModelIndex &index) const {
+  // The amount is written by the amount buffer alone.
+  if (index.column() == LedgerTable::Amount) return;
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {
+  if (editor == editor_) editor_ = nullptr;
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::commitAndClose() {
+  if (!editor_) return;
+  QWidget *editor = editor_;
+  emit commitData(editor);
+  emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+  editor_ = nullptr;
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event) {
+  if (window_.gridKeyEvent(object, event, true)) return true;
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---------------------------------------------------------------------------
+
+Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), state_(state), store_(store), prompter_(prompter) {
+  InitPictures();
+  setObjectName(QStringLiteral("fm_main"));
+  hooks_.languageSupported = [] { return MiddleEastLanguageSupported(); };
+  hooks_.programFolder = [] { return QCoreApplication::applicationDirPath(); };
+  FormCreate();
+}
+
+Tfm_main::~Tfm_main() {
+  // The view must let go of the model before the model goes.
+  if (sg1) sg1->setModel(nullptr);
+  follower_.reset();
+  editor_.reset();
+}
+
+void Tfm_main::setStartupHooks(const StartupHooks &hooks) {
+  if (hooks.languageSupported) hooks_.languageSupported = hooks.languageSupported;
+  if (hooks.showSplash) hooks_.showSplash = hooks.showSplash;
+  if (hooks.showFindPath) hooks_.showFindPath = hooks.showFindPath;
+  if (hooks.showPassword) hooks_.showPassword = hooks.showPassword;
+  if (hooks.programFolder) hooks_.programFolder = hooks.programFolder;
+}
+
+void Tfm_main::setCommands(const Commands &commands) {
+  commands_ = commands;
+}
+
+void Tfm_main::FormCreate() {
+  if (state_.today.year == 0) state_.today = SolarToday();
+  LedgerTable &table = state_.table;
+  for (int c = 0; c < LedgerTable::kColumns; ++c) table.resetColumn(c);
+
+  setWindowTitle(MainTexts::kCaption);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+  setLayoutDirection(Qt::RightToLeft);
+  setFont(UiFont(13));
+
+  model_ = std::make_unique<LedgerGridModel>(table);
+  buildClient();
+  buildMenus();
+  GridHost &host = *this;
+  editor_ = std::make_unique<LedgerEditor>(table, prompter_, host);
+  follower_ = std::make_unique<TableFollower>(*this);
+
+  // Selectors: today's year and month when listed, else the first item.
+  cm_sal->addItems(YearSelectorItems(state_.today));
+  cm_mah->addItems(MonthNames());
+  const int year = cm_sal->findText(QString::number(state_.today.year), Qt::MatchExactly);
+  if (year >= 0) cm_sal->setCurrentIndex(year);
+  const int month = cm_mah->findText(MonthName(state_.today.month), Qt::MatchExactly);
+  if (month >= 0) cm_mah->setCurrentIndex(month);
+  editor_->setSelectedYear(cm_sal->currentText());
+  editor_->setSelectedMonth(cm_mah->currentText());
+  connect(cm_sal, &QComboBox::currentTextChanged, this,
+          [this](const QString &text) { editor_->setSelectedYear(text); });
+  connect(cm_mah, &QComboBox::currentTextChanged, this, [this] { cm_mahChange(); });
+
+  connect(model_.get(), &LedgerGridModel::tableChangeApplied, this, [this] {
+    sg1->horizontalHeader()->setVisible(model_->headerFixed());
+    syncViewCurrent();
+  });
+  connect(sg1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) { viewCurrentChanged(current); });
+  connect(sg1, &QTableView::clicked, this, [this] { guarded([this] { editor_->sg1Click(); }); });
+  syncViewCurrent();
+  totalsChanged();
+
+  client_->setFixedSize(1018, 669);
+  setFixedSize(1018, 669 + menuBar()->sizeHint().height());
+}
+
+void Tfm_main::buildClient() {
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client_);
+
+  // Rectangles first, so that the controls lie above them. Positions count
+  // from the left edge of the client area.
+  Shape1 = MakeRectangle(client_, "Shape1", QRect(8, 5, 787, 53), 109);
+  Shape2 = MakeRectangle(client_, "Shape2", QRect(8, 61, 787, 600), 126);
+
+  cm_sal = new QComboBox(client_);
+  cm_sal->setObjectName(QStringLiteral("cm_sal"));
+  cm_sal->setFont(UiFont(17));
+  cm_sal->setMaxVisibleItems(12);
+  cm_sal->setGeometry(15, 18, 127, cm_sal->sizeHint().height());
+  cm_mah = new QComboBox(client_);
+  cm_mah->setObjectName(QStringLiteral("cm_mah"));
+  cm_mah->setFont(UiFont(17));
+  cm_mah->setMaxVisibleItems(12);
+  cm_mah->setGeometry(152, 18, 145, cm_mah->sizeHint().height());
+  // Both selectors sit centred in the band whatever their font's height.
+  const int comboTop = 5 + (53 - cm_mah->height()) / 2;
+  cm_sal->move(15, comboTop);
+  cm_mah->move(152, comboTop);
+
+  label11 = new QLabel(MainTexts::kInstruction, client_);
+  label11->setObjectName(QStringLiteral("label11"));
+  label11->setFont(UiFont(17));
+  label11->setStyleSheet(QStringLiteral("color: black;"));
+  label11->setAlignment(Qt::AlignCenter);
+  label11->setGeometry(303, 8, 482, 47);
+
+  sg1 = new QTableView(client_);
+  sg1->setObjectName(QStringLiteral("sg1"));
+  sg1->setFont(UiFont(15));
+  sg1->setModel(model_.get());
+  delegate_ = new GridDelegate(*this, sg1);
+  sg1->setItemDelegate(delegate_);
+  sg1->setGeometry(12, 65, 778, kGridFull);
+  sg1->verticalHeader()->hide();
+  sg1->verticalHeader()->setMinimumSectionSize(4);
+  sg1->verticalHeader()->setDefaultSectionSize(30);
+  sg1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  QHeaderView *header = sg1->horizontalHeader();
+  header->setFont(UiFont(15));
+  header->setFixedHeight(30);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setHighlightSections(false);
+  for (int c = 0; c < LedgerTable::kColumns; ++c)
+    sg1->setColumnWidth(c, LedgerTable::ColumnWidth(c));
+  sg1->setShowGrid(true);
+  sg1->setWordWrap(false);
+  sg1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  sg1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  sg1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+  // Tab leaves the grid for the next control.
+  sg1->setTabKeyNavigation(false);
+  sg1->installEventFilter(this);
+
+  pl_key = new PersianKeyboard(client_);
+  pl_key->move(15, 548);
+  pl_key->hide();
+  connect(pl_key, &PersianKeyboard::letterClicked, this, &Tfm_main::KeyboardLetterClick);
+
+  buildPanel();
+}
+
+void Tfm_main::buildPanel() {
+  Panel1 = new QFrame(client_);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setGeometry(1018 - 213, 5, 213, 656);
+
+  for (const Place &p : kButtonPlaces) {
+    const MainTexts::CategoryControl &c = MainTexts::kCategoryControls[p.category - 1];
+    QAbstractButton *button = nullptr;
+    if (p.category == 9) {
+      Button9 = new QPushButton(MainTexts::kButton9, Panel1);
+      button = Button9;
+    } else {
+      auto *picture = new QToolButton(Panel1);
+      picture->setAutoRaise(true);
+      picture->setFocusPolicy(Qt::NoFocus);
+      picture->setToolTip(QString::fromUtf16(c.hint));
+      picture->setIcon(QIcon(QString::fromLatin1(IconOf(p.category))));
+      picture->setIconSize(QSize(p.w - 4, p.h - 4));
+      picture->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      button = picture;
+    }
+    button->setObjectName(QString::fromLatin1(c.button));
+    button->setGeometry(p.x, p.y, p.w, p.h);
+    const int category = p.category;
+    connect(button, &QAbstractButton::clicked, this, [this, category] { ButtonClick(category); });
+    buttons_[size_t(category - 1)] = button;
+  }
+
+  for (const Place &p : kLabelPlaces) {
+    auto *label = new QLabel(Panel1);
+    label->setObjectName(QStringLiteral("Label%1").arg(p.category));
+    label->setGeometry(p.x, p.y, p.w, p.h);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(UiFont(13));
+    label->setStyleSheet(QStringLiteral("background-color: rgb(0,128,128); color: white;"));
+    labels_[size_t(p.category - 1)] = label;
+  }
+
+  rg1 = new QGroupBox(MainTexts::kRg1Caption, Panel1);
+  rg1->setObjectName(QStringLiteral("rg1"));
+  rg1->setGeometry(5, 603, 202, 41);
+  auto *row = new QHBoxLayout(rg1);
+  row->setContentsMargins(6, 0, 6, 0);
+  rg1Group_ = new QButtonGroup(rg1);
+  const QString items[] = {MainTexts::kRg1Month, MainTexts::kRg1All};
+  for (int i = 0; i < 2; ++i) {
+    auto *radio = new QRadioButton(items[i], rg1);
+    radio->setObjectName(QStringLiteral("rg1_%1").arg(i));
+    row->addWidget(radio, 1);
+    rg1Group_->addButton(radio, i);
+  }
+  rg1Group_->button(0)->setChecked(true);
+  connect(rg1Group_, &QButtonGroup::idClicked, this, &Tfm_main::rg1Click);
+}
+
+void Tfm_main::buildMenus() {
+  QMenuBar *bar = menuBar();
+  bar->setFont(UiFont(13));
+  auto item = [this](QMenu *menu, const char *name, const QString &caption) {
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  auto separator = [](QMenu *menu, const char *name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+  };
+  auto command = [this](std::function<void()> Commands::*member) {
+    return [this, member] {
+      if (commands_.*member) {
+        finishEditing();
+        guarded(commands_.*member);
+      }
+    };
+  };
+
+  QMenu *N1 = bar->addMenu(MainTexts::kMenuFile);
+  N1->menuAction()->setObjectName(QStringLiteral("N1"));
+  connect(item(N1, "N15", MainTexts::kN15), &QAction::triggered, this,
+          command(&Commands::N15Click));
+  separator(N1, "N16");
+  connect(item(N1, "N20", MainTexts::kN20), &QAction::triggered, this,
+          command(&Commands::N20Click));
+  separator(N1, "N26");
+  connect(item(N1, "N27", MainTexts::kN27), &QAction::triggered, this,
+          command(&Commands::N27Click));
+
+  QMenu *N2 = bar->addMenu(MainTexts::kMenuEdit);
+  N2->menuAction()->setObjectName(QStringLiteral("N2"));
+  // N3, N4, N5, N6, N7, N8, N9, N14, N10, N11, by category id.
+  for (int category : {10, 1, 2, 6, 3, 4, 5, 8, 7, 9}) {
+    const MainTexts::CategoryControl &c = MainTexts::kCategoryControls[category - 1];
+    QAction *a = item(N2, c.menuItem, QString::fromUtf16(c.menuCaption));
+    if (const char *icon = IconOf(category)) a->setIcon(QIcon(QString::fromLatin1(icon)));
+    // The menu item repeats its control: a click of it, without moving the focus.
+    connect(a, &QAction::triggered, this,
+            [this, category] { buttons_[size_t(category - 1)]->click(); });
+  }
+  N2->addSeparator();
+  connect(item(N2, "N18", MainTexts::kN18), &QAction::triggered, this,
+          command(&Commands::N18Click));
+  connect(item(N2, "N31", MainTexts::kN31), &QAction::triggered, this,
+          command(&Commands::N31Click));
+  separator(N2, "N12");
+  QAction *N13 = item(N2, "N13", MainTexts::kN13);
+  N13->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  N13->setShortcutContext(Qt::WindowShortcut);
+  addAction(N13);
+  connect(N13, &QAction::triggered, this, [this] { N13Click(); });
+  separator(N2, "N22");
+  connect(item(N2, "N23", MainTexts::kN23), &QAction::triggered, this, [this] { N23Click(); });
+
+  QMenu *N24 = bar->addMenu(MainTexts::kMenuOther);
+  N24->menuAction()->setObjectName(QStringLiteral("N24"));
+  N25 = item(N24, "N25", MainTexts::kN25Start);
+  connect(N25, &QAction::triggered, this, [this] { N25Click(); });
+  connect(item(N24, "N30", MainTexts::kN30), &QAction::triggered, this,
+          command(&Commands::N30Click));
+  connect(item(N24, "N28", MainTexts::kN28), &QAction::triggered, this,
+          command(&Commands::N28Click));
+
+  QAction *N21 = bar->addAction(MainTexts::kMenuExit);
+  N21->setObjectName(QStringLiteral("N21"));
+  connect(N21, &QAction::triggered, this, [this] { close(); });
+}
+
+QAbstractButton *Tfm_main::categoryButton(int category) const {
+  return category >= 1 && category <= 10 ? buttons_[size_t(category - 1)] : nullptr;
+}
+
+QLabel *Tfm_main::totalLabel(int label) const {
+  return label >= 1 && label <= 10 ? labels_[size_t(label - 1)] : nullptr;
+}
+
+QAction *Tfm_main::menuItem(const QString &name) const {
+  return findChild<QAction *>(name);
+}
+
+// --- handlers --------------------------------------------------------------
+
+void Tfm_main::guarded(const std::function<void()> &handler) {
+  RunGuarded(prompter_, handler);
+}
+
+void Tfm_main::finishEditing() {
+  if (delegate_) delegate_->commitAndClose();
+}
+
+void Tfm_main::ButtonClick(int category) {
+  finishEditing();
+  guarded([&] { editor_->AddEntry(category); });
+}
+
+void Tfm_main::rg1Click(int item) {
+  guarded([&] { editor_->setScopeAll(item == 1); });
+}
+
+void Tfm_main::cm_mahChange() {
+  const QString text = cm_mah->currentText();
+  editor_->setSelectedMonth(cm_mah->findText(text, Qt::MatchExactly) >= 0 ? text : QString());
+  guarded([this] { editor_->cm_mahChange(); });
+}
+
+void Tfm_main::N25Click() {
+  finishEditing();
+  if (sg1->height() == kGridFull) {
+    N25->setText(MainTexts::kN25Hide);
+    sg1->resize(sg1->width(), kGridWithKeyboard);
+    pl_key->show();
+    pl_key->raise();
+  } else {
+    N25->setText(MainTexts::kN25Show);
+    sg1->resize(sg1->width(), kGridFull);
+    pl_key->hide();
+  }
+  guarded([this] { state_.table.setCurrentColumn(LedgerTable::Description); });
+}
+
+void Tfm_main::N13Click() {
+  finishEditing();
+  guarded([this] { editor_->N13Click(); });
+}
+
+void Tfm_main::N23Click() {
+  finishEditing();
+  guarded([this] { editor_->N23Click(); });
+}
+
+void Tfm_main::KeyboardLetterClick(const QString &letter) {
+  finishEditing();
+  guarded([&] { editor_->TypeLetterIntoGrid(letter); });
+}
+
+void Tfm_main::sg1Exit() {
+  guarded([this] { editor_->sg1Exit(); });
+}
+
+// --- GridHost --------------------------------------------------------------
+
+void Tfm_main::focusGrid() {
+  sg1->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfm_main::openCellEditor() {
+  const LedgerTable &t = state_.table;
+  const QModelIndex index = model_->indexOfCell(t.currentColumn(), t.currentRow());
+  if (!index.isValid()) return;
+  syncViewCurrent();
+  QWidget *open = delegate_->openEditor();
+  if (open && delegate_->openIndex() == index) {
+    delegate_->setEditorData(open, index);
+  } else {
+    if (open) delegate_->commitAndClose();
+    sg1->edit(index);
+  }
+  if (auto *edit = qobject_cast<QLineEdit *>(delegate_->openEditor())) {
+    edit->deselect();
+    edit->end(false);
+  }
+}
+
+void Tfm_main::totalsChanged() {
+  if (!editor_) return;
+  for (int i = 1; i <= 10; ++i) labels_[size_t(i - 1)]->setText(editor_->totalLabel(i));
+}
+
+// --- the grid's cursor -----------------------------------------------------
+
+void Tfm_main::syncViewCurrent() {
+  if (!sg1) return;
+  const LedgerTable &t = state_.table;
+  const QModelIndex index = model_->indexOfCell(t.currentColumn(), t.currentRow());
+  if (!index.isValid() || sg1->currentIndex() == index) return;
+  syncing_ = true;
+  sg1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  syncing_ = false;
+  sg1->scrollTo(index);
+}
+
+void Tfm_main::viewCurrentChanged(const QModelIndex &current) {
+  if (syncing_ || model_->applyingTableChange() || !current.isValid()) return;
+  guarded([&] { state_.table.setCurrent(current.column(), model_->tableRow(current.row())); });
+  // The table may refuse the cell (the fixed header row).
+  syncViewCurrent();
+}
+
+// --- keys and focus --------------------------------------------------------
+
+bool Tfm_main::shortcutWanted(const QKeyEvent *event) const {
+  return QKeySequence(event->keyCombination()) == QKeySequence(Qt::CTRL | Qt::Key_Delete);
+}
+
+bool Tfm_main::eventFilter(QObject *object, QEvent *event) {
+  if (object == sg1 && gridKeyEvent(object, event, false)) return true;
+  return QMainWindow::eventFilter(object, event);
+}
+
+bool Tfm_main::gridKeyEvent(QObject *target, QEvent *event, bool inEditor) {
+  if (forwarding_) return false;
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // The line editor would take Ctrl+Delete for itself; the menu wants it.
+      auto *key = static_cast<QKeyEvent *>(event);
+      if (inEditor && shortcutWanted(key)) {
+        key->ignore();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto *key = static_cast<QKeyEvent *>(event);
+      bool done = false;
+      if (event->type() == QEvent::KeyPress) {
+        done = gridKeyPress(key, inEditor);
+      } else if (!key->isAutoRepeat()) {
+        guarded([this] { editor_->sg1KeyUp(); });
+      }
+      if (!done) {
+        // Deliver it once, past these rules: the editor, the view or the
+        // parents it propagates to must not run them a second time.
+        forwarding_ = true;
+        QCoreApplication::sendEvent(target, event);
+        forwarding_ = false;
+      }
+      event->accept();
+      return true;
+    }
+    case QEvent::FocusOut: {
+      const auto reason = static_cast<QFocusEvent *>(event)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+      QWidget *next = QApplication::focusWidget();
+      // Moving into the grid's own cell editor, or back, is not leaving it.
+      if (next && next != sg1 && !sg1->isAncestorOf(next) && next->window() == window()) sg1Exit();
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Tfm_main::gridKeyPress(QKeyEvent *event, bool /*inEditor*/) {
+  auto keyVerdict = LedgerEditor::KeyVerdict::Default;
+  if (!RunGuarded(prompter_,
+                  [&] { keyVerdict = editor_->sg1KeyDown(event->key(), event->modifiers()); }))
+    return true;
+  if (keyVerdict == LedgerEditor::KeyVerdict::Refuse) return true;
+  const QChar character = TypedCharacter(event);
+  if (character.isNull()) return keyVerdict == LedgerEditor::KeyVerdict::Handled;
+
+  auto charVerdict = LedgerEditor::CharVerdict::Refuse;
+  if (!RunGuarded(prompter_, [&] { charVerdict = editor_->sg1KeyPress(character); })) return true;
+  switch (charVerdict) {
+    case LedgerEditor::CharVerdict::Refuse:
+    case LedgerEditor::CharVerdict::AmountShown:  // the rules opened the editor
+      return true;
+    case LedgerEditor::CharVerdict::ToCellEditor:
+      if (keyVerdict == LedgerEditor::KeyVerdict::Handled) {
+        // Enter arriving in the description: the grid opens or closes the
+        // cell editor, as its own Enter does.
+        const LedgerTable &t = state_.table;
+        const QModelIndex index = model_->indexOfCell(t.currentColumn(), t.currentRow());
+        if (delegate_->openEditor() && delegate_->openIndex() == index)
+          delegate_->commitAndClose();
+        else
+          openCellEditor();
+        return true;
+      }
+      return false;
+  }
+  return true;
+}
+
+// --- start-up and shutdown -------------------------------------------------
+
+void Tfm_main::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (startupQueued_) return;
+  startupQueued_ = true;
+  if (QScreen *screen = this->screen()) {
+    const QRect desk = screen->availableGeometry();
+    move(desk.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+  // After the window is on the screen: the start-up opens modal windows.
+  QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void Tfm_main::FormShow() {
+  if (started_) return;
+  started_ = true;
+  guarded([this] { runStartup(); });
+  emit startupFinished();
+}
+
+QString Tfm_main::ProposedDataFolder(const QString &programFolder) {
+  auto withSeparator = [](QString folder) {
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    return folder;
+  };
+  if (!programFolder.isEmpty() && QFileInfo(programFolder).isDir()) {
+    QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral("write-probe-XXXXXX")));
+    if (probe.open()) return withSeparator(programFolder);
+  }
+  // An installed program's folder cannot be written: the book could never
+  // be saved there.
+  const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(own);
+  return withSeparator(own);
+}
+
+QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now) {
+  const QFileInfo info(ledgerPath);
+  const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
+                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
+  for (int n = 2; QFileInfo::exists(target); ++n)
+    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
+  return QFile::copy(ledgerPath, target) ? target : QString();
+}
+
+void Tfm_main::runStartup() {
+  // 1. Language check.
+  if (hooks_.languageSupported && !hooks_.languageSupported()) {
+    prompter_.showMessage(MainTexts::kLanguage1 + QStringLiteral("\r\r") + MainTexts::kLanguage2);
+    EndProcess(0);
+    return;
+  }
+  // 2. Splash.
+  if (hooks_.showSplash) hooks_.showSplash();
+  // 3. The 64-bit probe.
+  state_.wow64Detected = false;
+  state_.wow64Detected = ProbeWow64(store_);
+  // 4. The data folder from the settings.
+  state_.dataFolder = ReadSetting(store_, QStringLiteral("software\\durozuza"),
+                                  QStringLiteral("doraradi"), state_.wow64Detected);
+  // 5. Ask for it until it names an existing folder.
+  auto usable = [this] {
+    return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
+  };
+  if (!usable()) {
+    while (!usable()) {
+      state_.dataFolder =
+          ProposedDataFolder(hooks_.programFolder ? hooks_.programFolder() : QString());
+      state_.passwordMode = 0;
+      if (hooks_.showFindPath) hooks_.showFindPath();
+    }
+    WriteDataFolder(store_, state_.dataFolder);
+  }
+  // 6. Load the book.
+  LedgerTable &table = state_.table;
+  focusGrid();
+  state_.ledgerPath = LedgerFileIn(state_.dataFolder);
+  const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  if (status == LoadStatus::Damaged) {
+    prompter_.showMessage(UnreadableLedgerMessage());
+    const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
+    if (!kept.isEmpty())
+      prompter_.showMessage(kDamagedKept + QLatin1Char('\n') + QDir::toNativeSeparators(kept));
+    else
+      prompter_.showMessage(kDamagedNotKept + QLatin1Char('\n') +
+                            QDir::toNativeSeparators(state_.ledgerPath));
+  }
+  editor_->RecomputeTotals();
+  // 7. Row walk, stopping at the first row without an amount. The cursor
+  // moves row by row; the totals are recomputed once, when the walk ends.
+  {
+    LedgerTable::BulkUpdate bulk(table);
+    for (int row = 1; row < table.rowCount(); ++row) {
+      table.setCurrentRow(row);
+      if (!editor_->CheckAmount()) break;
+    }
+  }
+  // 8. The last row becomes current; Label1 stays empty until the next
+  // recomputation.
+  table.setCurrentRow(table.rowCount() - 1);
+  editor_->clearTotalLabel(1);
+  totalsChanged();
+  // 9. Password.
+  state_.passwordMode = 0;
+  if (state_.storedPassword != 0 && hooks_.showPassword) hooks_.showPassword();
+}
+
+void Tfm_main::closeEvent(QCloseEvent *event) {
+  finishEditing();
+  // Start-up never set the book's path: nothing to save.
+  if (state_.ledgerPath.isEmpty()) {
+    event->accept();
+    return;
+  }
+  SaveResult result;
+  const bool converted = RunGuarded(prompter_, [&] {
+    result = SaveLedger(state_.ledgerPath, state_.table, state_.storedPassword,
+                        BackupPlan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)});
+  });
+  if (!converted) {
+    event->ignore();
+    return;
+  }
+  if (!result.ok) {
+    const QString why = result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') +
+                                                     QDir::toNativeSeparators(state_.ledgerPath)
+                                               : result.error;
+    if (prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0) != 1) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+}

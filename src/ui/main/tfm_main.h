@@ -1,0 +1,179 @@
+#pragma once
+
+#include "ui/main/ledger_editor.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+struct AppState;
+class Prompter;
+class SettingsStore;
+class LedgerGridModel;
+class PersianKeyboard;
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+class QTableView;
+class QToolButton;
+class Tfm_main;
+
+// The grid's cell editors: the description is edited in place; the amount
+// editor only shows the amount buffer and never takes typed text.
+class GridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit GridDelegate(Tfm_main &window, QObject *parent = nullptr);
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const override;
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override;
+  void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
+  // The editor open now, or nullptr.
+  QWidget *openEditor() const { return editor_; }
+  QModelIndex openIndex() const { return index_; }
+  // Writes the open editor's text to the table and closes it.
+  void commitAndClose();
+
+ protected:
+  bool eventFilter(QObject *object, QEvent *event) override;
+
+ private:
+  Tfm_main &window_;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex index_;
+};
+
+// The main window: the ledger grid, the category pictures with their totals,
+// the date selectors, the on-screen keyboard and the menus. The editing
+// rules are LedgerEditor's; this window forwards its events there.
+class Tfm_main : public QMainWindow, private GridHost {
+  Q_OBJECT
+ public:
+  // What the start-up needs from the other windows and the system. Every
+  // member has a default; tests replace them.
+  struct StartupHooks {
+    std::function<bool()> languageSupported;  // MiddleEastLanguageSupported
+    std::function<void()> showSplash;         // nothing
+    std::function<void()> showFindPath;       // nothing: the proposal stays
+    std::function<void()> showPassword;       // nothing
+    std::function<QString()> programFolder;   // the folder of the program file
+  };
+  // The menu commands carried out by other windows; unset ones do nothing.
+  struct Commands {
+    std::function<void()> N15Click, N20Click, N27Click, N30Click;  // data folder, password
+    std::function<void()> N18Click, N31Click;                      // the two reports
+    std::function<void()> N28Click;                                // about screen
+  };
+
+  Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
+  ~Tfm_main() override;
+
+  void setStartupHooks(const StartupHooks &hooks);
+  void setCommands(const Commands &commands);
+
+  LedgerEditor &editor() { return *editor_; }
+  LedgerGridModel &gridModel() { return *model_; }
+  QTableView *sg1 = nullptr;
+  QComboBox *cm_sal = nullptr;
+  QComboBox *cm_mah = nullptr;
+  QLabel *label11 = nullptr;
+  QFrame *Panel1 = nullptr;
+  QFrame *Shape1 = nullptr;  // frame of the date band
+  QFrame *Shape2 = nullptr;  // frame of the grid
+  QPushButton *Button9 = nullptr;
+  QGroupBox *rg1 = nullptr;
+  PersianKeyboard *pl_key = nullptr;
+  QWidget *clientArea() const { return client_; }
+  // button(1..10): the category's control; label(1..10): Label1 ... Label10.
+  QAbstractButton *categoryButton(int category) const;
+  QLabel *totalLabel(int label) const;
+  QAction *menuItem(const QString &name) const;  // N1 ... N31
+
+  // Whether the start-up sequence has run (it runs on the first showing).
+  bool started() const { return started_; }
+
+  // The handlers.
+  void FormShow();
+  void ButtonClick(int category);  // Button1Click ... Button10Click
+  void rg1Click(int item);
+  void cm_mahChange();
+  void N25Click();
+  void N13Click();
+  void N23Click();
+  void KeyboardLetterClick(const QString &letter);
+
+  // A data folder to propose when none is set: the program's own folder
+  // when it can be written, otherwise the user's data folder for the
+  // program (created when missing). Ends with a separator.
+  static QString ProposedDataFolder(const QString &programFolder);
+  // Copies a damaged book aside in its folder; returns the copy's path, or
+  // an empty text when it could not be copied.
+  static QString KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now);
+
+ signals:
+  // The start-up sequence has run to its end (or stopped on the way).
+  void startupFinished();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *object, QEvent *event) override;
+
+ private:
+  friend class GridDelegate;
+  class TableFollower;
+
+  // GridHost
+  void focusGrid() override;
+  void openCellEditor() override;
+  void totalsChanged() override;
+
+  void FormCreate();
+  void buildClient();
+  void buildPanel();
+  void buildMenus();
+  void runStartup();
+  void sg1Exit();
+  void syncViewCurrent();
+  void viewCurrentChanged(const QModelIndex &current);
+  // One key event from the grid or its editor; true when it was dealt with
+  // and must go no further.
+  bool gridKeyPress(QKeyEvent *event, bool inEditor);
+  bool gridKeyEvent(QObject *target, QEvent *event, bool inEditor);
+  void guarded(const std::function<void()> &handler);
+  void finishEditing();
+  bool shortcutWanted(const QKeyEvent *event) const;
+
+  AppState &state_;
+  SettingsStore &store_;
+  Prompter &prompter_;
+  StartupHooks hooks_;
+  Commands commands_;
+  std::unique_ptr<LedgerGridModel> model_;
+  std::unique_ptr<LedgerEditor> editor_;
+  std::unique_ptr<TableFollower> follower_;
+  GridDelegate *delegate_ = nullptr;
+  QWidget *client_ = nullptr;
+  std::array<QAbstractButton *, 10> buttons_{};
+  std::array<QLabel *, 10> labels_{};
+  QButtonGroup *rg1Group_ = nullptr;
+  QAction *N25 = nullptr;
+  bool started_ = false;
+  bool startupQueued_ = false;
+  bool syncing_ = false;
+  bool forwarding_ = false;
+};

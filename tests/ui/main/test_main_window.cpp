@@ -1,0 +1,502 @@
+#include "app/application.h"
+#include "ledger/categories.h"
+#include "support/app_harness.h"
+#include "text/amount_text.h"
+#include "ui/main/ledger_grid_model.h"
+#include "ui/main/persian_keyboard.h"
+#include "ui/main/tfm_main.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const QString kNoAmount = QString::fromUtf16(u"مبلغ وارد نشده است");
+const QString kNoHeading =
+    QString::fromUtf16(u"ابتدا نوع درآمد یا هزینه را از تصویر های موجود انتخاب کنید");
+const QString kNewLine =
+    QString::fromUtf16(u"برای ایجاد خط جدید نوع درآمد یا هزینه را از روی تصویرها انتخاب کنید");
+const QString kTir = QString::fromUtf16(u"تیر");
+const QString kMordad = QString::fromUtf16(u"مرداد");
+const QString kAban = QString::fromUtf16(u"آبان");
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppHarness> h;
+  Tfm_main *w = nullptr;
+  LedgerTable *t = nullptr;
+
+  QWidget *focus() { return QApplication::focusWidget(); }
+  // Types into whatever has the focus, as the keyboard does.
+  void type(const QString &keys) {
+    for (QChar c : keys) {
+      if (c == QLatin1Char('\b'))
+        QTest::keyClick(focus(), Qt::Key_Backspace);
+      else if (c == QLatin1Char('\r'))
+        QTest::keyClick(focus(), Qt::Key_Return);
+      else if (c.unicode() < 128)
+        QTest::keyClick(focus(), c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::KeyAction::Click, focus(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    }
+  }
+  QLineEdit *openEditor() { return qobject_cast<QLineEdit *>(focus()); }
+  // A row as the user would leave it: picture, amount, description.
+  void enter(int category, const QString &amountKeys, const QString &description = {}) {
+    w->categoryButton(category)->click();
+    type(amountKeys);
+    if (!description.isEmpty()) {
+      type(QStringLiteral("\r"));
+      type(description);
+      type(QStringLiteral("\r"));
+    }
+  }
+  void pickMonth(const QString &month) { w->cm_mah->setCurrentIndex(w->cm_mah->findText(month)); }
+  void pickYear(const QString &year) { w->cm_sal->setCurrentIndex(w->cm_sal->findText(year)); }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void init() {
+    h = std::make_unique<AppHarness>();
+    h->registerDataFolder();
+    h->start();
+    w = &h->app->fm_main();
+    t = &h->app->state().table;
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(focus(), w->sg1);
+    h->prompter.clear();
+  }
+  void cleanup() {
+    SetDecimalSeparator(QLatin1Char('.'));
+    h.reset();
+  }
+
+  void frameAndLayout() {
+    QCOMPARE(w->windowTitle(),
+             QString::fromUtf16(u"کاژوان ویِژه مخارج خانواده ( ثبت درآمدها و هزینه ها ) "));
+    QCOMPARE(w->clientArea()->size(), QSize(1018, 669));
+    QCOMPARE(w->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+    QCOMPARE(w->Panel1->geometry().right(), 1017);  // at the right-hand edge
+    QCOMPARE(w->Panel1->size(), QSize(213, 656));
+    QCOMPARE(w->Shape1->geometry(), QRect(8, 5, 787, 53));
+    QCOMPARE(w->Shape2->geometry(), QRect(8, 61, 787, 600));
+    QCOMPARE(w->label11->geometry(), QRect(303, 8, 482, 47));
+    QCOMPARE(w->cm_sal->x(), 15);
+    QCOMPARE(w->cm_mah->x(), 152);
+    // Column 0, the amount, stands at the grid's right-hand edge.
+    QHeaderView *header = w->sg1->horizontalHeader();
+    QVERIFY(header->sectionViewportPosition(0) > header->sectionViewportPosition(3));
+    for (int c = 0; c < 4; ++c) QCOMPARE(w->sg1->columnWidth(c), LedgerTable::ColumnWidth(c));
+    QCOMPARE(w->sg1->verticalHeader()->defaultSectionSize(), 30);
+    QCOMPARE(w->totalLabel(2)->geometry(), QRect(105, 104, 100, 20));
+    QCOMPARE(w->rg1->geometry(), QRect(5, 603, 202, 41));
+    QVERIFY(w->pl_key->isHidden());
+  }
+
+  void selectorsStartAtToday() {
+    // The harness's today is Tir 1403; the years run to the year after.
+    QCOMPARE(w->cm_sal->currentText(), QStringLiteral("1403"));
+    QCOMPARE(w->cm_sal->itemText(0), QStringLiteral("1388"));
+    QCOMPARE(w->cm_sal->itemText(w->cm_sal->count() - 1), QStringLiteral("1404"));
+    QCOMPARE(w->cm_mah->currentText(), kTir);
+    QCOMPARE(w->cm_mah->count(), 12);
+  }
+
+  void pictureAddsDatedHeadedRow_data() {
+    QTest::addColumn<int>("category");
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<QString>("menuItem");
+    for (int c = 1; c <= 10; ++c) QTest::addRow("button %d", c) << c << false << QString();
+    // The menu items repeat their controls.
+    QTest::newRow("N5 food") << 2 << true << "N5";
+    QTest::newRow("N10 utilities") << 7 << true << "N10";
+    QTest::newRow("N11 other") << 9 << true << "N11";
+    QTest::newRow("N3 income") << 10 << true << "N3";
+    QTest::newRow("N6 travel") << 6 << true << "N6";
+  }
+  void pictureAddsDatedHeadedRow() {
+    QFETCH(int, category);
+    QFETCH(bool, viaMenu);
+    QFETCH(QString, menuItem);
+    pickYear(QStringLiteral("1399"));
+    pickMonth(QString::fromUtf16(u"اسفند"));
+    if (viaMenu)
+      w->menuItem(menuItem)->trigger();
+    else
+      w->categoryButton(category)->click();
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->cell(LedgerTable::Heading, 1), NewEntryHeading(category));
+    QCOMPARE(t->cell(LedgerTable::Date, 1), QString::fromUtf16(u"اسفند 1399"));
+    QCOMPARE(t->currentRow(), 1);
+    QCOMPARE(t->currentColumn(), 0);
+    QCOMPARE(w->sg1->currentIndex(), w->gridModel().indexOfCell(0, 1));
+    QCOMPARE(focus(), w->sg1);
+    // Shown in the grid too.
+    QCOMPARE(w->gridModel().index(0, 2).data().toString(), NewEntryHeading(category));
+  }
+
+  void pictureButtonsTakeNoFocusAndShowHints() {
+    for (int c = 1; c <= 10; ++c) {
+      QAbstractButton *b = w->categoryButton(c);
+      if (c == 9) {
+        QCOMPARE(b->text(), QString::fromUtf16(u"سایر مخارج "));
+        continue;
+      }
+      QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+      QVERIFY(!b->toolTip().isEmpty());
+      QVERIFY(!b->icon().isNull());
+      QVERIFY(!b->icon().pixmap(QSize(100, 99)).isNull());
+    }
+    QCOMPARE(w->categoryButton(8)->toolTip(), QString::fromUtf16(u"هزینه تلفن ثابت و همراه "));
+  }
+
+  void typingAnAmountShowsTheGroupedText_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("shown");  // after each key
+    QTest::newRow("grouping") << "125000"
+                              << QStringList{"1", "12", "125", "1,250", "12,500", "125,000"};
+    QTest::newRow("thousand") << "25+" << QStringList{"2", "25", "25,000"};
+    QTest::newRow("hundred") << "25-" << QStringList{"2", "25", "2,500"};
+    QTest::newRow("twice thousand") << "2++" << QStringList{"2", "2,000", "2,000,000"};
+    QTest::newRow("backspace") << "1250\b" << QStringList{"1", "12", "125", "1,250", "125"};
+    QTest::newRow("letters vanish") << "1a2" << QStringList{"1", "1", "12"};
+    QTest::newRow("point") << "1.5+" << QStringList{"1", "1.", "1.5", "1,500"};
+  }
+  void typingAnAmountShowsTheGroupedText() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, shown);
+    w->categoryButton(2)->click();
+    for (int i = 0; i < keys.size(); ++i) {
+      type(keys.mid(i, 1));
+      QCOMPARE(t->cell(LedgerTable::Amount, 1), shown[i]);
+      // The cell editor is open on the amount and shows the same text, but
+      // the typed character never reached it.
+      QLineEdit *edit = openEditor();
+      QVERIFY2(edit, "amount editor not open");
+      QCOMPARE(edit->text(), shown[i]);
+      QVERIFY(edit->isReadOnly());
+    }
+    QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void anAmountIsAlwaysTypedAnew() {
+    enter(2, QStringLiteral("5+"));
+    enter(3, QStringLiteral("12"));
+    // Click the first row's amount and type 3.
+    const QModelIndex first = w->gridModel().indexOfCell(0, 1);
+    QTest::mouseClick(w->sg1->viewport(), Qt::LeftButton, {}, w->sg1->visualRect(first).center());
+    QCOMPARE(t->currentRow(), 1);
+    type(QStringLiteral("3"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("3"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("12"));
+  }
+
+  void enterWalksTheColumnsAndEditsTheDescription() {
+    w->categoryButton(2)->click();
+    type(QStringLiteral("7"));
+    QList<int> columns;
+    for (int i = 0; i < 6; ++i) {
+      type(QStringLiteral("\r"));
+      columns << t->currentColumn();
+    }
+    QCOMPARE(columns, (QList<int>{1, 2, 0, 1, 2, 0}));
+    // Enter into the description opens its editor; letters go there and
+    // the next Enter writes them into the table.
+    type(QStringLiteral("\r"));
+    QVERIFY(openEditor());
+    QVERIFY(!openEditor()->isReadOnly());
+    type(QString::fromUtf16(u"نان"));
+    type(QStringLiteral("\r"));
+    QCOMPARE(t->currentColumn(), 2);
+    QCOMPARE(t->cell(LedgerTable::Description, 1), QString::fromUtf16(u"نان"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("7"));
+  }
+
+  void headingAndDateTakeNoTyping_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("heading") << 2;
+    QTest::newRow("date") << 3;
+  }
+  void headingAndDateTakeNoTyping() {
+    QFETCH(int, column);
+    w->categoryButton(5)->click();
+    const QString before = t->cell(column, 1);
+    t->setCurrentColumn(column);
+    type(QStringLiteral("x9\b"));
+    QCOMPARE(t->cell(column, 1), before);
+    QCOMPARE(focus(), w->sg1);  // no editor opened
+    QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void digitOnARowWithoutHeadingIsRefusedWithMessage() {
+    type(QStringLiteral("5"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QString());
+    QCOMPARE(h->prompter.messages, QStringList{kNoHeading});
+  }
+
+  void downOnTheLastRowAndUpDownOnAnEmptyRow() {
+    // One empty entry row: nothing happens, nothing is shown.
+    QTest::keyClick(w->sg1, Qt::Key_Down);
+    QTest::keyClick(w->sg1, Qt::Key_Up);
+    QVERIFY(h->prompter.messages.isEmpty());
+    enter(2, QStringLiteral("5"));
+    QTest::keyClick(focus(), Qt::Key_Down);
+    QCOMPARE(h->prompter.messages, QStringList{kNewLine});
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->currentRow(), 1);
+  }
+
+  void upAndDownCheckTheAmount() {
+    enter(2, QStringLiteral("5"));
+    enter(3, QStringLiteral("0"));
+    h->prompter.clear();
+    QTest::keyClick(focus(), Qt::Key_Up);
+    QCOMPARE(h->prompter.messages, QStringList{kNoAmount});
+    QCOMPARE(t->currentRow(), 2);
+    // With an amount the cursor moves up, and the view follows.
+    type(QStringLiteral("\b7"));
+    h->prompter.clear();
+    QTest::keyClick(focus(), Qt::Key_Up);
+    QVERIFY(h->prompter.messages.isEmpty());
+    QCOMPARE(t->currentRow(), 1);
+    QCOMPARE(w->sg1->currentIndex().row(), 0);
+  }
+
+  void leavingTheGridChecksTheAmount() {
+    enter(2, QStringLiteral("5"));
+    w->categoryButton(3)->click();  // a new row, no amount yet
+    h->prompter.clear();
+    // Button9 takes the focus: the leave check runs before its AddEntry.
+    QTest::mouseClick(w->Button9, Qt::LeftButton);
+    QCOMPARE(h->prompter.messages, QStringList{kNoAmount});
+    QCOMPARE(t->cell(LedgerTable::Heading, t->rowCount() - 1), NewEntryHeading(9));
+    QCOMPARE(focus(), w->sg1);
+    // Moving into the grid's own editor is not leaving it.
+    h->prompter.clear();
+    type(QStringLiteral("4\r"));
+    QVERIFY(openEditor());
+    type(QStringLiteral("\r"));
+    QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void ctrlDeleteAsksAndDeletesTheLine_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("inEditor");
+    QTest::newRow("yes") << 1 << false;
+    QTest::newRow("no") << 3 << false;
+    QTest::newRow("unanswered") << 0 << false;
+    QTest::newRow("yes, description editor open") << 1 << true;
+  }
+  void ctrlDeleteAsksAndDeletesTheLine() {
+    QFETCH(int, answer);
+    QFETCH(bool, inEditor);
+    for (int i = 1; i <= 5; ++i) enter(2, QString::number(i));
+    t->setCurrent(0, 3);
+    if (inEditor) {
+      t->setCurrentColumn(1);
+      type(QStringLiteral("x"));
+      QVERIFY(openEditor());
+    }
+    h->prompter.clear();
+    h->prompter.answers.enqueue(answer);
+    QTest::keyClick(focus(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(h->prompter.questionsAsked, QList<int>{2});
+    if (answer == 1) {
+      QCOMPARE(t->rowCount(), 5);
+      QCOMPARE(t->cell(0, 3), QStringLiteral("4"));
+      QCOMPARE(t->currentRow(), 3);
+      QCOMPARE(w->gridModel().rowCount(), 4);
+      QCOMPARE(w->sg1->currentIndex().row(), 2);
+    } else {
+      QCOMPARE(t->rowCount(), 6);
+      QCOMPARE(t->cell(0, 3), QStringLiteral("3"));
+    }
+  }
+
+  void deleteAllAsksWithNoAsDefault() {
+    enter(10, QStringLiteral("15-"));
+    enter(2, QStringLiteral("3"));
+    QVERIFY(!w->totalLabel(2)->text().isEmpty());
+    h->prompter.answers.enqueue(3);
+    w->menuItem(QStringLiteral("N23"))->trigger();
+    QCOMPARE(h->prompter.questionsAsked, QList<int>{1});
+    QCOMPARE(h->prompter.questionDefaults, QList<int>{3});
+    QCOMPARE(t->rowCount(), 3);
+    h->prompter.answers.enqueue(1);
+    w->menuItem(QStringLiteral("N23"))->trigger();
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->cell(0, 1), QString());
+    QCOMPARE(t->currentRow(), 1);
+    for (int i = 1; i <= 10; ++i) QCOMPARE(w->totalLabel(i)->text(), QString());
+  }
+
+  void scopeSwitchAndTotals() {
+    pickMonth(kTir);
+    enter(1, QStringLiteral("1+"));  // 1,000 rent in Tir
+    pickMonth(kMordad);
+    enter(1, QStringLiteral("5-"));  // 500 rent in Mordad
+    QTest::keyClick(focus(), Qt::Key_Up);
+    QCOMPARE(t->currentRow(), 1);
+    QCOMPARE(w->totalLabel(1)->text(), QStringLiteral("1,000"));
+    // "All" counts both and gives the grid the focus back.
+    QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("rg1_1")), Qt::LeftButton);
+    QCOMPARE(w->totalLabel(1)->text(), QStringLiteral("1,500"));
+    QCOMPARE(focus(), w->sg1);
+    QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("rg1_0")), Qt::LeftButton);
+    QCOMPARE(w->totalLabel(1)->text(), QStringLiteral("1,000"));
+    QCOMPARE(w->totalLabel(2)->text(), QString());
+  }
+
+  void totalsFollowKeyReleases() {
+    w->categoryButton(10)->click();
+    type(QStringLiteral("4"));
+    QCOMPARE(w->totalLabel(2)->text(), QStringLiteral("4"));
+    type(QStringLiteral("+"));
+    QCOMPARE(w->totalLabel(2)->text(), QStringLiteral("4,000"));
+  }
+
+  void monthSelectorRedatesAfterAsking_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("redated");
+    QTest::newRow("date cell, yes") << 3 << 1 << true << true;
+    QTest::newRow("date cell, no") << 3 << 3 << true << false;
+    QTest::newRow("amount cell") << 0 << 1 << false << false;
+  }
+  void monthSelectorRedatesAfterAsking() {
+    QFETCH(int, column);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, redated);
+    pickYear(QStringLiteral("1390"));
+    enter(4, QStringLiteral("2+"), QStringLiteral("x"));
+    const QString before = t->cell(LedgerTable::Date, 1);
+    t->setCurrentColumn(column);
+    h->prompter.answers.enqueue(answer);
+    pickMonth(kAban);
+    QCOMPARE(h->prompter.questionsAsked, asked ? QList<int>{5} : QList<int>{});
+    QCOMPARE(t->cell(LedgerTable::Date, 1), redated ? kAban + QStringLiteral(" 1390") : before);
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("2,000"));
+    QCOMPARE(t->cell(LedgerTable::Heading, 1), NewEntryHeading(4));
+  }
+
+  void keyboardShownAndHiddenTwice() {
+    QAction *N25 = w->menuItem(QStringLiteral("N25"));
+    QCOMPARE(N25->text(), QString::fromUtf16(u"&1- استفاده از صفحه کلید مجازی"));
+    N25->trigger();
+    QCOMPARE(w->sg1->height(), 477);
+    QVERIFY(w->pl_key->isVisible());
+    QCOMPARE(w->pl_key->pos(), QPoint(15, 548));
+    QCOMPARE(N25->text(), QString::fromUtf16(u"حذف صفحه کلید مجازی"));
+    QCOMPARE(t->currentColumn(), 1);
+    N25->trigger();
+    QCOMPARE(w->sg1->height(), 590);
+    QVERIFY(!w->pl_key->isVisible());
+    QCOMPARE(N25->text(), QString::fromUtf16(u"استفاده از صفحه کلید مجازی"));
+    QCOMPARE(t->currentColumn(), 1);
+  }
+
+  void keyboardLettersGoToTheDescription() {
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    enter(2, QStringLiteral("3"), QString::fromUtf16(u"نان"));
+    t->setCurrentColumn(0);
+    QTest::mouseClick(w->pl_key->key(QStringLiteral("Button13")), Qt::LeftButton);
+    QTest::mouseClick(w->pl_key->key(QStringLiteral("Button11")), Qt::LeftButton);
+    QCOMPARE(t->cell(LedgerTable::Description, 1), QString::fromUtf16(u"نانیش"));
+    QCOMPARE(t->currentColumn(), 1);
+    QLineEdit *edit = openEditor();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QString::fromUtf16(u"نانیش"));
+    // Typing on goes on after the letters, nothing is replaced.
+    type(QString::fromUtf16(u"ک\r"));
+    QCOMPARE(t->cell(LedgerTable::Description, 1), QString::fromUtf16(u"نانیشک"));
+  }
+
+  void headerRowFixedThenOrdinary() {
+    LedgerGridModel &m = w->gridModel();
+    QVERIFY(w->sg1->horizontalHeader()->isVisible());
+    QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             LedgerTable::HeaderText(0));
+    QCOMPARE(m.rowCount(), 1);
+    enter(2, QStringLiteral("5"));
+    // Delete the only entry: the header row is alone and becomes ordinary.
+    h->prompter.answers.enqueue(1);
+    w->menuItem(QStringLiteral("N13"))->trigger();
+    QCOMPARE(t->rowCount(), 1);
+    QVERIFY(!t->headerFixed());
+    QVERIFY(!w->sg1->horizontalHeader()->isVisible());
+    QCOMPARE(m.rowCount(), 1);
+    QCOMPARE(m.index(0, 0).data().toString(), LedgerTable::HeaderText(0));
+    QCOMPARE(t->currentRow(), 0);
+    // Entries again: the header stays an ordinary, editable row.
+    enter(2, QStringLiteral("6"));
+    QCOMPARE(m.rowCount(), 2);
+    QVERIFY(!w->sg1->horizontalHeader()->isVisible());
+    QCOMPARE(m.index(1, 0).data().toString(), QStringLiteral("6"));
+    t->setCurrent(1, 0);
+    QCOMPARE(w->sg1->currentIndex(), m.index(0, 1));
+    type(QStringLiteral("z\r"));
+    QCOMPARE(t->cell(1, 0), QStringLiteral("z"));
+  }
+
+  void conversionFailureShowsTheErrorBoxAndGoesOn() {
+    SetDecimalSeparator(QLatin1Char('/'));
+    enter(2, QStringLiteral("1.5"));
+    QCOMPARE(t->cell(0, 1), QStringLiteral("1.5"));
+    QVERIFY(h->prompter.errors.isEmpty());
+    // The next picture reads the amount: the error box, then the program goes on.
+    w->categoryButton(3)->click();
+    QCOMPARE(h->prompter.errors.size(), 1);
+    QVERIFY(w->isVisible());
+    w->categoryButton(3)->click();
+    QCOMPARE(h->prompter.errors.size(), 2);
+    SetDecimalSeparator(QLatin1Char('.'));
+    w->categoryButton(3)->click();
+    QCOMPARE(t->cell(LedgerTable::Heading, t->rowCount() - 1), NewEntryHeading(3));
+  }
+
+  void realQuestionDialogAnsweredByPolling() {
+    // The same delete, through the real question dialog.
+    h.reset();
+    h = std::make_unique<AppHarness>();
+    h->realPrompter = true;
+    h->registerDataFolder();
+    h->start();
+    w = &h->app->fm_main();
+    t = &h->app->state().table;
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    enter(2, QStringLiteral("5"));
+    enter(3, QStringLiteral("6"));
+    bool seen = false;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      seen = true;
+      QTest::keyClick(modal, Qt::Key_Return);  // default: yes
+    });
+    w->menuItem(QStringLiteral("N13"))->trigger();
+    QVERIFY(seen);
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->cell(0, 1), QStringLiteral("5"));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
