@@ -1,10 +1,93 @@
 #include "app/tool_commands.h"
 
-int RunInfoCommand(const QStringList &, QTextStream &, QTextStream &err) {
-  err << "not yet\n";
-  return 70;
+#include "ledger/ledger_file.h"
+
+namespace {
+
+enum ExitStatus { kWhole = 0, kDamaged = 1, kMissing = 2, kUsage = 64 };
+
+QString MissingMessage(const QString &path) {
+  return QStringLiteral("فایل «%1» پیدا نشد").arg(path);
 }
-int RunExportCommand(const QStringList &, QTextStream &, QTextStream &err) {
-  err << "not yet\n";
-  return 70;
+
+// One field of RFC 4180: quoted when it holds a comma, a quote or a line
+// break, with quotes doubled.
+void WriteCsvField(QTextStream &out, const QString &field) {
+  static const QString special = QStringLiteral(",\"\r\n");
+  bool quote = false;
+  for (QChar ch : field) {
+    if (special.contains(ch)) {
+      quote = true;
+      break;
+    }
+  }
+  if (!quote) {
+    out << field;
+    return;
+  }
+  QString doubled = field;
+  doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  out << '"' << doubled << '"';
+}
+
+// Loads the file named by the single argument. Returns -1 when it read (whole
+// or damaged) and an exit status otherwise.
+int LoadForCommand(const QStringList &args, const char *command, QTextStream &err,
+                   LedgerTable &table, qint32 &password, LedgerFileInfo &info, LoadStatus &status) {
+  if (args.size() != 1) {
+    err << "usage: kazhvan-tool " << command << " FILE\n";
+    return kUsage;
+  }
+  status = LoadLedger(args.front(), table, password, &info);
+  if (status == LoadStatus::Missing) {
+    err << MissingMessage(args.front()) << '\n';
+    return kMissing;
+  }
+  return -1;
+}
+
+int FinishLoaded(LoadStatus status, QTextStream &out, QTextStream &err) {
+  out.flush();
+  if (status == LoadStatus::Damaged) {
+    err << UnreadableLedgerMessage() << '\n';
+    err.flush();
+    return kDamaged;
+  }
+  return kWhole;
+}
+
+}  // namespace
+
+int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+  LedgerTable table;
+  qint32 password = 0;
+  LedgerFileInfo info;
+  LoadStatus status = LoadStatus::Missing;
+  if (int code = LoadForCommand(args, "info", err, table, password, info, status); code >= 0)
+    return code;
+  const bool passwordRead = info.headerFieldsRead >= 3;
+  // The header as the file gives it; fields the file ends before are "?".
+  out << "columns: " << (info.headerFieldsRead >= 1 ? QString::number(info.columns) : "?") << "\n";
+  out << "rows: " << (info.headerFieldsRead >= 2 ? QString::number(info.rows) : "?") << "\n";
+  out << "password: " << (!passwordRead ? "unknown" : password != 0 ? "set" : "not set") << "\n";
+  out << "read: " << (status == LoadStatus::Complete ? "whole" : "damaged") << "\n";
+  return FinishLoaded(status, out, err);
+}
+
+int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+  LedgerTable table;
+  qint32 password = 0;
+  LedgerFileInfo info;
+  LoadStatus status = LoadStatus::Missing;
+  if (int code = LoadForCommand(args, "export", err, table, password, info, status); code >= 0)
+    return code;
+  // A damaged file still gives what could be read, then the message.
+  for (int r = 0; r < table.rowCount(); ++r) {
+    for (int c = 0; c < LedgerTable::kColumns; ++c) {
+      if (c) out << ',';
+      WriteCsvField(out, table.cell(c, r));
+    }
+    out << "\r\n";
+  }
+  return FinishLoaded(status, out, err);
 }
