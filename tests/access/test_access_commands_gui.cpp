@@ -1,0 +1,319 @@
+#include "access/access_commands.h"
+#include "access/modal_helper.h"
+#include "access/tfm_findpath.h"
+#include "access/tfm_pass.h"
+#include "app/app_state.h"
+#include "app/settings_store.h"
+#include "ledger/ledger_file.h"
+#include "support/queued_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kSaved = QStringLiteral("اطلاعات در مسیر تعیین شده ثبت شد");
+const QString kWrong = QStringLiteral("رمز عبور صحیح وارد نشده است");
+
+void AddRow(LedgerTable &t, const QString &amount, const QString &description) {
+  const int row = t.rowCount();
+  t.setRowCount(row + 1);
+  t.setCell(LedgerTable::Amount, row, amount);
+  t.setCell(LedgerTable::Description, row, description);
+  t.setCell(LedgerTable::Heading, row, QStringLiteral("درآمد"));
+  t.setCell(LedgerTable::Date, row, QStringLiteral("خرداد 1405"));
+}
+
+QStringList Descriptions(const LedgerTable &t) {
+  QStringList out;
+  for (int r = 1; r < t.rowCount(); ++r) out << t.cell(LedgerTable::Description, r);
+  return out;
+}
+
+// The book a later start finds: the registered folder's file.
+QStringList NextStartBook(const SettingsStore &store, qint32 *password = nullptr) {
+  LedgerTable t;
+  qint32 p = 0;
+  LoadLedger(LedgerFileIn(ReadDataFolder(store, false)), t, p);
+  if (password) *password = p;
+  return Descriptions(t);
+}
+
+void Type(QLineEdit *e, const QString &text) {
+  e->clear();
+  QTest::keyClicks(e, text);
+  QTest::keyClick(e, Qt::Key_Return);
+}
+}  // namespace
+
+class TestAccessCommandsGui : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<QueuedPrompter> prompter_;
+  std::unique_ptr<Tfm_findpath> findpath_;
+  std::unique_ptr<Tfm_pass> pass_;
+  std::unique_ptr<AccessCommands> commands_;
+  int restores_ = 0;
+
+  QString sub(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+
+  // A copy of the book with other rows and another password, in `folder`.
+  QString WriteOtherBook(const QString &folder, qint32 password, const QStringList &rows) {
+    LedgerTable t;
+    t.setRowCount(1);
+    for (const QString &r : rows) AddRow(t, QStringLiteral("5,000"), r);
+    QDir().mkpath(folder);
+    const QString path = LedgerFileIn(folder);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return QString();
+    f.write(LedgerFileBytes(t, password));
+    return path;
+  }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void init() {
+    QDir(dir_.path()).removeRecursively();
+    QDir().mkpath(sub("data"));
+    QDir().mkpath(sub("new"));
+    state_ = std::make_unique<AppState>();
+    store_ = CreateIniSettingsStore(sub("settings.ini"));
+    prompter_ = std::make_unique<QueuedPrompter>();
+    state_->today = SolarDate{1405, 3, 20};
+    state_->dataFolder = sub("data");
+    WriteDataFolder(*store_, state_->dataFolder);
+    state_->ledgerPath = LedgerFileIn(state_->dataFolder);
+    state_->storedPassword = 1357;
+    state_->table.setRowCount(1);
+    AddRow(state_->table, QStringLiteral("1,000"), QStringLiteral("a"));
+    AddRow(state_->table, QStringLiteral("2,000"), QStringLiteral("b"));
+    findpath_ = std::make_unique<Tfm_findpath>(*state_, *store_, *prompter_);
+    pass_ = std::make_unique<Tfm_pass>(*state_, *prompter_);
+    restores_ = 0;
+    commands_ = std::make_unique<AccessCommands>(*state_, *store_, *prompter_, *findpath_, *pass_,
+                                                 [this] { ++restores_; });
+  }
+
+  void cleanup() {
+    commands_.reset();
+    pass_.reset();
+    findpath_.reset();
+  }
+
+  void n15SavesACopy() {
+    state_->passwordMode = 0;
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      QVERIFY(findpath_->bt_save->isVisible());
+      QVERIFY(!findpath_->bt_sabt->isVisible());
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_save->click();
+    });
+    commands_->N15Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(state_->passwordMode, 2);
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(state_->dataFolder, sub("data"));
+    LedgerTable copy;
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(LedgerFileIn(sub("new")), copy, password), LoadStatus::Complete);
+    QCOMPARE(Descriptions(copy), (QStringList{"a", "b"}));
+    QCOMPARE(password, 1357);
+  }
+
+  // Moving the book: registered, it is in the new folder now and at the next
+  // start, with what was entered after the move.
+  void n27MovesRegisteredFolder() {
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(state_->passwordMode, 1);
+    QCOMPARE(state_->dataFolder, sub("new"));
+    QCOMPARE(ReadDataFolder(*store_, false), sub("new"));
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("new")));
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b"}));
+
+    // An entry after the move, then the save on leaving.
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QVERIFY(SaveLedger(state_->ledgerPath, state_->table, state_->storedPassword,
+                       BackupPlan{state_->ledgerPath, state_->dataFolder, DateKey(state_->today)})
+                .ok);
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
+  }
+
+  // Picked but not registered: the book is written there for this run, but
+  // the setting and the save on leaving stay with the old folder.
+  void n27PickedOnly() {
+    prompter_->folders << sub("new");
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *w) {
+      findpath_->Button2->click();
+      w->close();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(state_->dataFolder, sub("new"));
+    QCOMPARE(ReadDataFolder(*store_, false), sub("data"));
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("data")));
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QVERIFY(QFile::exists(LedgerFileIn(sub("new"))));
+  }
+
+  void n27Unchanged_data() {
+    QTest::addColumn<bool>("registerSame");
+    QTest::newRow("closed") << false;
+    QTest::newRow("registered the same folder") << true;
+  }
+  void n27Unchanged() {
+    QFETCH(bool, registerSame);
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *w) {
+      if (registerSame)
+        findpath_->bt_sabt->click();
+      else
+        w->close();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->messages, QStringList());
+    QVERIFY(!QFile::exists(LedgerFileIn(sub("data"))));
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("data")));
+  }
+
+  void n27SaveFails() {
+    QDir().mkpath(LedgerFileIn(sub("new")));  // a folder where the file goes
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(prompter_->messages.size(), 1);
+    QVERIFY(prompter_->messages.first() != kSaved);
+    QVERIFY(prompter_->messages.first().contains(QStringLiteral("doraradi.zrv")));
+  }
+
+  void n20Restores() {
+    const QString picked = WriteOtherBook(sub("stick"), 1357, {"x", "y", "z"});
+    prompter_->files << picked;
+    prompter_->answers << 1;
+    commands_->N20Click();
+    QCOMPARE(prompter_->filesStartedAt, QStringList{sub("data")});
+    QCOMPARE(prompter_->questionsAsked, QList<int>{3});
+    QCOMPARE(prompter_->questionDefaults, QList<int>{1});
+    QCOMPARE(Descriptions(state_->table), (QStringList{"x", "y", "z"}));
+    QCOMPARE(restores_, 1);
+    QCOMPARE(prompter_->messages, QStringList());
+    LedgerTable safety;
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(SafetyCopyPath(sub("data"), DateKey(state_->today)), safety, password),
+             LoadStatus::Complete);
+    QCOMPARE(Descriptions(safety), (QStringList{"a", "b"}));
+  }
+
+  void n20NotRestored_data() {
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("safetyCopy");
+    QTest::newRow("picker cancelled") << false << 1 << false;
+    QTest::newRow("answered no") << true << 3 << false;
+    QTest::newRow("not answered") << true << 0 << false;
+  }
+  void n20NotRestored() {
+    QFETCH(bool, pick);
+    QFETCH(int, answer);
+    QFETCH(bool, safetyCopy);
+    if (pick) prompter_->files << WriteOtherBook(sub("stick"), 0, {"x"});
+    prompter_->answers << answer;
+    commands_->N20Click();
+    QCOMPARE(prompter_->questionsAsked.size(), pick ? 1 : 0);
+    QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
+    QCOMPARE(restores_, 0);
+    QCOMPARE(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))), safetyCopy);
+  }
+
+  // A file cut short keeps the book and its password, after the message.
+  void n20DamagedKeepsBook() {
+    const QString picked = WriteOtherBook(sub("stick"), 9999, {"x", "y"});
+    QFile f(picked);
+    QVERIFY(f.resize(f.size() - 3));
+    prompter_->files << picked;
+    prompter_->answers << 1;
+    commands_->N20Click();
+    QCOMPARE(prompter_->messages, QStringList{UnreadableLedgerMessage()});
+    QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
+    QCOMPARE(state_->storedPassword, 1357);
+    QCOMPARE(restores_, 0);
+    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+  }
+
+  void n20MissingFileKeepsBook() {
+    prompter_->files << sub("stick/none.zrv");
+    prompter_->answers << 1;
+    commands_->N20Click();
+    QCOMPARE(prompter_->messages, QStringList());
+    QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
+    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+  }
+
+  // The restored file's password is in force at once: the password window
+  // wants it, not the old one; and the next start asks for it.
+  void n20TakesOverPassword() {
+    prompter_->files << WriteOtherBook(sub("stick"), 8642, {"x"});
+    prompter_->answers << 1;
+    commands_->N20Click();
+    QCOMPARE(state_->storedPassword, 8642);
+
+    bool unlockedWithOld = true, unlockedWithNew = false;
+    ModalScript script;
+    script.when("fm_pass", [&](QWidget *) {
+      Type(pass_->Edit1, QStringLiteral("1357"));
+      unlockedWithOld = pass_->Edit2->isEnabled();
+      Type(pass_->Edit1, QStringLiteral("8642"));
+      unlockedWithNew = pass_->Edit2->isEnabled();
+      pass_->close();
+    });
+    commands_->N30Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(state_->passwordMode, 1);
+    QVERIFY(!unlockedWithOld);
+    QVERIFY(unlockedWithNew);
+    QCOMPARE(prompter_->messages, QStringList{kWrong});
+
+    QVERIFY(SaveLedger(state_->ledgerPath, state_->table, state_->storedPassword, BackupPlan{}).ok);
+    qint32 password = 0;
+    NextStartBook(*store_, &password);
+    QCOMPARE(password, 8642);
+  }
+
+  void n30SetsPassword() {
+    state_->storedPassword = 0;
+    state_->passwordMode = 0;
+    ModalScript script;
+    script.when("fm_pass", [&](QWidget *) {
+      QVERIFY(!pass_->Edit1->isVisible());
+      Type(pass_->Edit2, QStringLiteral("2222"));
+      Type(pass_->Edit3, QStringLiteral("2222"));
+    });
+    commands_->N30Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(state_->storedPassword, 2222);
+    QVERIFY(!pass_->isVisible());
+  }
+};
+
+QTEST_MAIN(TestAccessCommandsGui)
+#include "test_access_commands_gui.moc"
