@@ -11,8 +11,10 @@
 namespace {
 const QString kOk = QStringLiteral("تایید");
 
-void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
+void ShowBox(QWidget *parent, const char *name, QMessageBox::Icon icon, const QString &title,
+             const QString &text) {
   QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+  box.setObjectName(QString::fromLatin1(name));
   box.setLayoutDirection(Qt::RightToLeft);
   box.setFont(UiFont(13));
   QPushButton *ok = box.addButton(kOk, QMessageBox::AcceptRole);
@@ -26,11 +28,11 @@ WidgetPrompter::WidgetPrompter(QWidget *parent, Tfm_question *question)
     : parent_(parent), question_(question) {}
 
 void WidgetPrompter::showMessage(const QString &text) {
-  ShowBox(parent_, QMessageBox::NoIcon, QString(), text);
+  ShowBox(parent_, "messageBox", QMessageBox::NoIcon, QString(), text);
 }
 
 void WidgetPrompter::showError(const QString &text) {
-  ShowBox(parent_, QMessageBox::Critical, QStringLiteral("خطا"), text);
+  ShowBox(parent_, "errorBox", QMessageBox::Critical, QStringLiteral("خطا"), text);
 }
 
 int WidgetPrompter::askQuestion(int kind, int defaultButton, bool showCancel) {
@@ -40,6 +42,7 @@ int WidgetPrompter::askQuestion(int kind, int defaultButton, bool showCancel) {
 
 int WidgetPrompter::choose(const QString &text, const QStringList &buttons, int defaultIndex) {
   QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent_);
+  box.setObjectName(QStringLiteral("chooseBox"));
   box.setLayoutDirection(Qt::RightToLeft);
   box.setFont(UiFont(13));
   QList<QAbstractButton *> made;

@@ -1,0 +1,106 @@
+#include "access/modal_helper.h"
+#include "dialogs/tfm_question.h"
+#include "dialogs/widget_prompter.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TestWidgetPrompterGui : public QObject {
+  Q_OBJECT
+
+  struct Seen {
+    QString text, title;
+    QStringList buttons;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+  static Seen Look(QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    Seen s;
+    if (!box) return s;
+    s.text = box->text();
+    s.title = box->windowTitle();
+    for (QAbstractButton *b : box->buttons()) s.buttons << b->text();
+    s.direction = box->layoutDirection();
+    s.icon = box->icon();
+    return s;
+  }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void boxes_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("message") << false << "messageBox" << int(QMessageBox::NoIcon);
+    QTest::newRow("error") << true << "errorBox" << int(QMessageBox::Critical);
+  }
+  void boxes() {
+    QFETCH(bool, error);
+    QFETCH(QString, name);
+    QFETCH(int, icon);
+    WidgetPrompter prompter(nullptr, nullptr);
+    Seen seen;
+    ModalScript script;
+    script.when(name, [&](QWidget *w) {
+      seen = Look(w);
+      QTest::keyClick(w, Qt::Key_Return);
+    });
+    const QString text = QStringLiteral("مبلغ وارد نشده است");
+    if (error)
+      prompter.showError(text);
+    else
+      prompter.showMessage(text);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("تایید")});
+    QCOMPARE(seen.direction, Qt::RightToLeft);
+    QCOMPARE(int(seen.icon), icon);
+  }
+
+  void choose_data() {
+    QTest::addColumn<int>("click");  // -1: Esc
+    QTest::addColumn<int>("result");
+    QTest::newRow("first") << 0 << 0;
+    QTest::newRow("second") << 1 << 1;
+    QTest::newRow("closed") << -1 << -1;
+  }
+  void choose() {
+    QFETCH(int, click);
+    QFETCH(int, result);
+    WidgetPrompter prompter(nullptr, nullptr);
+    const QStringList buttons{QStringLiteral("ماندن"), QStringLiteral("خروج بدون ذخیره")};
+    Seen seen;
+    ModalScript script;
+    script.when("chooseBox", [&](QWidget *w) {
+      seen = Look(w);
+      auto *box = static_cast<QMessageBox *>(w);
+      if (click < 0) {
+        box->reject();
+        return;
+      }
+      for (QAbstractButton *b : box->buttons())
+        if (b->text() == buttons[click]) b->click();
+    });
+    QCOMPARE(prompter.choose(QStringLiteral("?"), buttons, 0), result);
+    QCOMPARE(seen.direction, Qt::RightToLeft);
+    QCOMPARE(seen.buttons.size(), 2);
+  }
+
+  void askQuestionUsesTheDialog() {
+    Tfm_question question;
+    WidgetPrompter prompter(nullptr, &question);
+    ModalScript script;
+    script.when("fm_question", [&](QWidget *) { question.btn_no->click(); });
+    QCOMPARE(prompter.askQuestion(2, 1, false), 3);
+    QCOMPARE(question.QuestionKind, 2);
+  }
+};
+
+QTEST_MAIN(TestWidgetPrompterGui)
+#include "test_widget_prompter_gui.moc"
