@@ -1,0 +1,309 @@
+#include "app/application.h"
+#include "calendar/solar_calendar.h"
+#include "ledger/categories.h"
+#include "ledger/ledger_file.h"
+#include "support/app_harness.h"
+#include "text/amount_text.h"
+#include "ui/main/tfm_main.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+#include "dialogs/tfm_splash.h"
+
+namespace {
+const QString kNoAmount = QString::fromUtf16(u"مبلغ وارد نشده است");
+
+// A book written as an earlier run would have left it.
+void WriteLedger(const QString &path, const QList<LedgerEntry> &entries, qint32 password = 0) {
+  LedgerTable table;
+  table.setRowCount(int(entries.size()) + 1);
+  for (int i = 0; i < entries.size(); ++i) {
+    const LedgerEntry &e = entries[i];
+    table.setCell(0, i + 1, e.amount);
+    table.setCell(1, i + 1, e.description);
+    table.setCell(2, i + 1, e.heading);
+    table.setCell(3, i + 1, e.date);
+  }
+  QVERIFY(SaveLedger(path, table, password, BackupPlan{}).ok);
+}
+
+LedgerEntry Entry(const char *amount, int category, const QString &date, const QString &text = {}) {
+  return {QString::fromLatin1(amount), text, NewEntryHeading(category), date};
+}
+}  // namespace
+
+class TestStartupGui : public QObject {
+  Q_OBJECT
+  const QString tir = QString::fromUtf16(u"تیر 1403");
+  const QString mordad = QString::fromUtf16(u"مرداد 1403");
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void cleanup() {
+    SetEndProcessHandler({});
+    SetDecimalSeparator(QLatin1Char('.'));
+  }
+
+  void firstRunProposesTheProgramFolderAndSavesAtExit() {
+    AppHarness h;
+    h.start();
+    AppState &s = h.app->state();
+    QCOMPARE(h.splashShown, 1);
+    QCOMPARE(h.findPathShown, 1);
+    QCOMPARE(QDir(s.dataFolder).absolutePath(), QDir(h.programFolder()).absolutePath());
+    QVERIFY(s.dataFolder.endsWith(QDir::separator()));
+    // The folder went into the settings.
+    auto store = CreateIniSettingsStore(h.settingsPath());
+    QCOMPARE(store->readText(QStringLiteral("Software\\Durozuza"), QStringLiteral("doraradi")),
+             s.dataFolder);
+    QCOMPARE(s.table.rowCount(), 2);
+    QCOMPARE(h.passwordShown, 0);
+    QVERIFY(h.prompter.messages.isEmpty());
+    QVERIFY(h.close());
+    const QDir program(h.programFolder());
+    QVERIFY(program.exists(QStringLiteral("doraradi.zrv")));
+    QVERIFY(program.exists(QStringLiteral("m_%1.zrv").arg(DateKey(h.today))));
+  }
+
+  void aDataFolderThatExistsIsUsedAsItIs() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.start();
+    QCOMPARE(h.findPathShown, 0);
+    QCOMPARE(h.app->state().dataFolder, h.dataFolder());
+    QCOMPARE(QFileInfo(h.app->state().ledgerPath).absoluteFilePath(),
+             QFileInfo(h.ledgerPath()).absoluteFilePath());
+  }
+
+  void theDataFolderWindowIsShownUntilTheFolderExists() {
+    AppHarness h;
+    h.registerDataFolder(h.root.filePath(QStringLiteral("gone")));
+    int shown = 0;
+    // The first showing picks a folder that does not exist, the second a real one.
+    h.onFindPath = [&] {
+      ++shown;
+      h.app->state().dataFolder =
+          shown == 1 ? h.root.filePath(QStringLiteral("nowhere")) : h.dataFolder();
+    };
+    h.start();
+    QCOMPARE(shown, 2);
+    QCOMPARE(h.app->state().dataFolder, h.dataFolder());
+    QCOMPARE(h.app->state().passwordMode, 0);
+  }
+
+  void anUnwritableProgramFolderIsNotProposed() {
+    // A program folder that cannot take a file (here: one that is not there).
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString proposed =
+        Tfm_main::ProposedDataFolder(QStringLiteral("/nonexistent/kazhvan/bin"));
+    QCOMPARE(QDir(proposed).absolutePath(), QDir(own).absolutePath());
+    QVERIFY(QFileInfo(proposed).isDir());
+    QTemporaryDir writable;
+    QCOMPARE(QDir(Tfm_main::ProposedDataFolder(writable.path())).absolutePath(),
+             QDir(writable.path()).absolutePath());
+  }
+
+  void entriesComeBackAtTheNextStart() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.categoryButton(10)->click();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25+"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // opens the description
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("salary"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    w.categoryButton(2)->click();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3-"));
+    QVERIFY(h.close());
+
+    h.start();
+    const LedgerTable &t = h.app->state().table;
+    QCOMPARE(t.rowCount(), 3);
+    QCOMPARE(t.cell(0, 1), QStringLiteral("25,000"));
+    QCOMPARE(t.cell(1, 1), QStringLiteral("salary"));
+    QCOMPARE(t.cell(2, 1), NewEntryHeading(10));
+    // The file's code page has one Yeh only: the month comes back readable,
+    // not necessarily with the selector's letter.
+    QCOMPARE(PeriodKeyOf(t.cell(3, 1)), 140304);
+    QCOMPARE(t.cell(3, 2), t.cell(3, 1));
+    QCOMPARE(t.cell(0, 2), QStringLiteral("300"));
+    QCOMPARE(t.currentRow(), 2);
+    QCOMPARE(h.app->fm_main().totalLabel(2)->text(), QStringLiteral("25,000"));
+    QCOMPARE(h.app->fm_main().totalLabel(4)->text(), QStringLiteral("300"));
+  }
+
+  void startupWalksTheRowsAndEndsOnTheLastRow() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteLedger(h.ledgerPath(), {Entry("1,000", 1, tir), Entry("", 2, tir), Entry("", 3, tir),
+                                 Entry("2,000", 1, mordad), Entry("700", 10, mordad)});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    const LedgerTable &t = h.app->state().table;
+    QCOMPARE(h.prompter.messages, QStringList{kNoAmount});  // once, for the first such row
+    QCOMPARE(t.currentRow(), 5);
+    QCOMPARE(w.sg1->currentIndex().row(), 4);
+    // The totals follow the last row's month; Label1 stays empty.
+    QCOMPARE(w.totalLabel(1)->text(), QString());
+    QCOMPARE(w.totalLabel(2)->text(), QStringLiteral("700"));
+    QCOMPARE(h.app->state().passwordMode, 0);
+  }
+
+  void aPasswordIsAskedOnlyWhenSet_data() {
+    QTest::addColumn<int>("password");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("set") << 4321 << 1;
+  }
+  void aPasswordIsAskedOnlyWhenSet() {
+    QFETCH(int, password);
+    QFETCH(int, asked);
+    AppHarness h;
+    h.registerDataFolder();
+    WriteLedger(h.ledgerPath(), {Entry("5", 2, tir)}, password);
+    h.start();
+    QCOMPARE(h.passwordShown, asked);
+    QCOMPARE(h.app->state().storedPassword, password);
+  }
+
+  void withoutRightToLeftSupportTheProgramEnds() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.languageSupported = false;
+    QList<int> codes;
+    SetEndProcessHandler([&](int code) { codes << code; });
+    h.start();
+    QCOMPARE(codes, QList<int>{0});
+    QCOMPARE(h.prompter.messages,
+             QStringList{QStringLiteral("First activate farsi language in windows,then enjoy the "
+                                        "program\r\rzabane farsi ra fa al namaeid va az barnameh "
+                                        "estefadeh konid")});
+    QCOMPARE(h.splashShown, 0);
+    // Nothing was loaded, so nothing is saved.
+    QVERIFY(h.app->state().ledgerPath.isEmpty());
+    QVERIFY(h.close());
+    QVERIFY(!QFile::exists(h.ledgerPath()));
+  }
+
+  void aFailedSaveLetsTheUserChoose_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("stay") << 0 << false;
+    QTest::newRow("box closed") << -1 << false;
+    QTest::newRow("leave without saving") << 1 << true;
+  }
+  void aFailedSaveLetsTheUserChoose() {
+    QFETCH(int, choice);
+    QFETCH(bool, closes);
+    AppHarness h;
+    h.registerDataFolder();
+    h.start();
+    h.app->fm_main().categoryButton(2)->click();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    // The book's folder went away while the program ran.
+    const QString lost = h.root.filePath(QStringLiteral("lost/doraradi.zrv"));
+    h.app->state().ledgerPath = lost;
+    h.prompter.choiceAnswers.enqueue(choice);
+    QCOMPARE(h.close(), closes);
+    QCOMPARE(h.prompter.choices.size(), 1);
+    QVERIFY2(h.prompter.choices[0].contains(QStringLiteral("doraradi.zrv")),
+             qPrintable(h.prompter.choices[0]));
+    if (!closes) {
+      QVERIFY(h.app->fm_main().isVisible());
+      QCOMPARE(h.app->state().table.cell(0, 1), QStringLiteral("9"));
+      // Once the folder is back, leaving saves.
+      QDir().mkpath(QFileInfo(lost).path());
+      QVERIFY(h.close());
+      QVERIFY(QFile::exists(lost));
+    }
+  }
+
+  void aConversionErrorAtExitKeepsTheWindowOpen() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.start();
+    // An amount typed with "." that the system's number format does not read.
+    SetDecimalSeparator(QLatin1Char('/'));
+    h.app->state().table.setCell(0, 1, QStringLiteral("1.5"));
+    QVERIFY(!h.close());
+    QCOMPARE(h.prompter.errors.size(), 1);
+    QVERIFY(!QFile::exists(h.ledgerPath()));
+    SetDecimalSeparator(QLatin1Char('.'));
+    QVERIFY(h.close());
+    QVERIFY(QFile::exists(h.ledgerPath()));
+  }
+
+  void aDamagedLedgerIsKeptAside() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteLedger(h.ledgerPath(), {Entry("1,000", 1, tir, QStringLiteral("rent")),
+                                 Entry("2,000", 2, tir, QStringLiteral("bread")),
+                                 Entry("3,000", 3, tir, QStringLiteral("shoes"))});
+    QFile file(h.ledgerPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() - 7));
+    file.seek(0);
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    h.start();
+    QCOMPARE(h.prompter.messages.size(), 2);
+    QCOMPARE(h.prompter.messages[0], UnreadableLedgerMessage());
+    const QStringList kept =
+        QDir(h.dataFolder()).entryList({QStringLiteral("doraradi-damaged-*.zrv")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(h.prompter.messages[1].contains(kept[0]));
+    QVERIFY(QRegularExpression(QStringLiteral("^doraradi-damaged-\\d{8}-\\d{6}\\.zrv$"))
+                .match(kept[0])
+                .hasMatch());
+    // Leaving writes the book anew; the damaged bytes stay in the copy.
+    QVERIFY(h.close());
+    QFile copy(QDir(h.dataFolder()).filePath(kept[0]));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), damaged);
+  }
+
+  void keepingTheDamagedFileNeverOverwritesAnEarlierCopy() {
+    QTemporaryDir dir;
+    const QString ledger = dir.filePath(QStringLiteral("doraradi.zrv"));
+    QFile f(ledger);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    const QDateTime now(QDate(2024, 7, 2), QTime(10, 11, 12));
+    const QString first = Tfm_main::KeepDamagedLedger(ledger, now);
+    const QString second = Tfm_main::KeepDamagedLedger(ledger, now);
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("doraradi-damaged-20240702-101112.zrv"));
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != first);
+    QVERIFY(QFile::exists(first) && QFile::exists(second));
+  }
+
+  void realSplashAnsweredByAKey() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.realStartupWindows = true;
+    bool closedSplash = false;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      closedSplash = modal == static_cast<QWidget *>(&h.app->fm_splash());
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    h.start();
+    QVERIFY(closedSplash);
+    QVERIFY(h.app->fm_main().started());
+    QVERIFY(h.close());
+  }
+};
+
+QTEST_MAIN(TestStartupGui)
+#include "test_startup_gui.moc"
