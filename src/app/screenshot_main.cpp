@@ -1,0 +1,73 @@
+// Renders the main window with a small book into a PNG, for the project's
+// documentation: kazhvan-screenshot <file.png>
+
+#include "app/application.h"
+#include "app/settings_store.h"
+#include "ledger/categories.h"
+#include "ledger/ledger_file.h"
+#include "ui/fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) return 2;
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QApplication::setLayoutDirection(Qt::RightToLeft);
+  QApplication::setFont(UiFont(13));
+
+  QTemporaryDir root;
+  const QString data = root.filePath(QStringLiteral("data"));
+  QDir().mkpath(data);
+  const QString ini = root.filePath(QStringLiteral("registry.ini"));
+  WriteDataFolder(*CreateIniSettingsStore(ini), data);
+
+  const SolarDate today{1403, 4, 12};
+  const QString tir = MonthName(4) + QStringLiteral(" 1403");
+  struct Row {
+    const char16_t *amount, *text;
+    int category;
+  };
+  const Row rows[] = {
+      {u"45,000,000", u"حقوق تیر ماه", 10},
+      {u"12,000,000", u"اجاره خانه", 1},
+      {u"2,350,000", u"خرید هفتگی میوه و نان", 2},
+      {u"1,800,000", u"کفش مدرسه", 3},
+      {u"950,000", u"کتاب و دفتر", 4},
+      {u"1,200,000", u"قبض برق و گاز", 7},
+      {u"480,000", u"شارژ موبایل", 8},
+      {u"3,500,000", u"سفر آخر هفته", 6},
+      {u"700,000", u"هدیه تولد", 5},
+      {u"650,000", u"تعمیر دوچرخه", 9},
+  };
+  LedgerTable table;
+  table.setRowCount(int(std::size(rows)) + 1);
+  int r = 1;
+  for (const Row &row : rows) {
+    table.setCell(0, r, QString::fromUtf16(row.amount));
+    table.setCell(1, r, QString::fromUtf16(row.text));
+    table.setCell(2, r, NewEntryHeading(row.category));
+    table.setCell(3, r, tir);
+    ++r;
+  }
+  SaveLedger(LedgerFileIn(data), table, 0, BackupPlan{});
+
+  Application::Options options;
+  options.settingsPath = ini;
+  options.today = today;
+  options.hooks.showSplash = [] {};
+  Application program(options);
+  Tfm_main &window = program.fm_main();
+  window.show();
+  QObject::connect(&window, &Tfm_main::startupFinished, [&] {
+    QTimer::singleShot(500, [&] {
+      window.grab().save(out);
+      window.hide();  // leave without saving the sample
+      QApplication::quit();
+    });
+  });
+  return app.exec();
+}
