@@ -214,16 +214,8 @@ LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPas
     Parse(nullptr, 0, table, storedPassword, info);
     return LoadStatus::Damaged;
   }
-  // One read (or a mapping) of the whole file; the parse works on the buffer.
-  const qint64 size = file.size();
-  if (size > 0) {
-    if (const uchar *mapped = file.map(0, size)) {
-      const LoadStatus status = LoadLedgerFromBytes(reinterpret_cast<const char *>(mapped), size,
-                                                    table, storedPassword, info);
-      file.unmap(const_cast<uchar *>(mapped));
-      return status;
-    }
-  }
+  // One read of the whole file; the parse works on the buffer. (A mapping
+  // would save the copy but fault if another program shortened the file.)
   const QByteArray bytes = file.readAll();
   const bool readFailed = file.error() != QFileDevice::NoError;
   const LoadStatus status =
