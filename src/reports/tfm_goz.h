@@ -1,0 +1,69 @@
+#pragma once
+
+#include "reports/statement.h"
+
+#include <QDialog>
+
+#include <array>
+
+struct AppState;
+class Prompter;
+class PersianKeyboard;
+class ReportGrid;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The statement window: the range of months, the categories and the word on
+// the right, the listing and its net total on the left.
+class Tfm_goz : public QDialog {
+  Q_OBJECT
+ public:
+  Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent = nullptr);
+
+  QFrame *label11;  // first month
+  QFrame *Panel1;   // last month
+  QFrame *Panel2;   // word
+  QFrame *Panel3;   // categories
+  QComboBox *cm_mah1;
+  QComboBox *cm_sal1;
+  QComboBox *cm_mah2;
+  QComboBox *cm_sal2;
+  QLineEdit *ed_ch;
+  std::array<QCheckBox *, 10> c{};  // c1 .. c10
+  QPushButton *Button1;
+  QPushButton *Button2;
+  QPushButton *Button3;
+  ReportGrid *sg_goz;
+  QLabel *Label1;
+  PersianKeyboard *pl_key;
+
+  // The filter as the controls show it now.
+  StatementFilter Filter() const;
+
+  void FormActivate();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void TypeLetterIntoWordBox(const QString &letter);
+
+ protected:
+  bool event(QEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *e) override;
+
+ private:
+  void FormCreate();
+  void ShowResult(const StatementResult &result);
+
+  AppState &state_;
+  Prompter &prompter_;
+  // Set while a message or error box of this window is open, and after it
+  // when the window is still to be activated again: coming back from its own
+  // box is not a new activation, or the statement just made would vanish.
+  int ownBoxes_ = 0;
+  bool returningFromOwnBox_ = false;
+};
