@@ -191,7 +191,8 @@ void Tfm_pass::Button1Click() {
 }
 
 bool Tfm_pass::FormCloseQuery() {
-  if (state_.passwordMode != 0) return true;
+  // A hidden window asks nothing: closing all windows must not end the program.
+  if (!isVisible() || state_.passwordMode != 0) return true;
   if (Edit1->text().size() < 4) {
     // Leaving at start-up without a password ends the program unsaved. When a
     // test's handler returns instead, the window stays shut to the book.

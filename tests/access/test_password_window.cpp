@@ -266,6 +266,19 @@ class TestPasswordWindow : public QObject {
     QVERIFY(w.isVisible());
   }
 
+  // Closing every window (as a session end does) passes a hidden start-up
+  // window by.
+  void hiddenWindowClosesQuietly() {
+    AppState state;
+    state.passwordMode = 0;
+    state.storedPassword = 1234;
+    QueuedPrompter prompter;
+    Tfm_pass w(state, prompter);
+    w.close();
+    QCOMPARE(ended_, QList<int>());
+    QCOMPARE(prompter.messages, QStringList());
+  }
+
   void escDoesNotClose() {
     AppState state;
     state.passwordMode = 0;
