@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
 
@@ -287,6 +288,29 @@ class TestStartupGui : public QObject {
     QVERIFY(!second.isEmpty());
     QVERIFY(second != first);
     QVERIFY(QFile::exists(first) && QFile::exists(second));
+  }
+
+  void oneRunningCopyOnly() {
+    QTemporaryDir dir;
+    auto first = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), dir.path());
+    QVERIFY(first->acquire());
+    auto second = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), dir.path());
+    QVERIFY(!second->acquire());
+    first.reset();  // the first copy ended
+    QVERIFY(second->acquire());
+  }
+
+  void aCrashedCopyDoesNotBlockTheNext() {
+    QTemporaryDir dir;
+    // What a copy that died leaves behind: its lock, naming a process that
+    // no longer runs, on this machine.
+    QFile lock(dir.filePath(QStringLiteral("dizoveza.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(0x7ffffff0) + "\nkazhvan\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), dir.path());
+    QVERIFY(guard->acquire());
   }
 
   void realSplashAnsweredByAKey() {
