@@ -53,6 +53,7 @@ ReportGrid::ReportGrid(const QList<int> &columnWidths, QWidget *parent)
   setFont(UiFont(15));
   horizontalHeader()->hide();
   verticalHeader()->hide();
+  horizontalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(30);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

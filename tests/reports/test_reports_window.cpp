@@ -309,6 +309,8 @@ class TestReportsWindow : public QObject {
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QCOMPARE(w.windowTitle(), QStringLiteral("جدول مقایسه ای "));
     QCOMPARE(w.sg_goz->geometry(), QRect(8, 8, 1002, 653));
+    for (int c = 0; c < 12; ++c) QCOMPARE(w.sg_goz->columnWidth(c), 80);
+    QCOMPARE(w.sg_goz->rowHeight(0), 30);
     w.show();
     QCOMPARE(w.sg_goz->rowCount(), 3);
     QCOMPARE(GridRow(w.sg_goz, 0, 12), ComparisonTitles());
@@ -358,15 +360,15 @@ class TestReportsWindow : public QObject {
     const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
     if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
     Fill(state.table,
-         {{"25,000,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اسفند 1403")},
+         {{"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اسفند 1403")},
           {"1,250,000", QStringLiteral("نان و شیر و میوه"), hFood, QStringLiteral("اسفند 1403")},
-          {"8,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"),
+          {"4,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"),
            QStringLiteral("اسفند 1403")},
           {"950,000", QStringLiteral("قبض برق"), QStringLiteral("هزینه آب و برق و گاز"),
            QStringLiteral("اسفند 1403")},
           {"2,400,000", QStringLiteral("لباس عید بچه‌ها"),
            QStringLiteral("هزینه پوشاک"), QStringLiteral("اسفند 1403")},
-          {"25,000,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("فروردین 1404")},
+          {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("فروردین 1404")},
           {"3,500,000", QStringLiteral("سفر نوروز به شمال"),
            QStringLiteral("هزینه مسافرت و تفریحات"), QStringLiteral("فروردین 1404")},
           {"600,000", QStringLiteral("هدیه تولد"), QStringLiteral("هزینه کادو و برج"),
@@ -374,7 +376,7 @@ class TestReportsWindow : public QObject {
           {"1,100,000", QStringLiteral("نان و گوشت"), hFood, QStringLiteral("فروردین 1404")},
           {"350,000", QStringLiteral("شارژ موبایل"), QStringLiteral("هزینه تلفن و موبایل"),
            QStringLiteral("اردیبهشت 1404")},
-          {"25,000,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اردیبهشت 1404")},
+          {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اردیبهشت 1404")},
           {"400,000", QStringLiteral("دارو"), QStringLiteral("سایر مخارج"),
            QStringLiteral("اردیبهشت 1404")}});
     Tfm_goz goz(state, prompter);
