@@ -9,11 +9,8 @@
 #include "dialogs/tfm_splash.h"
 #include "dialogs/widget_prompter.h"
 
-#if __has_include("reports/tfm_goz.h") && __has_include("reports/tfm_goz1.h")
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
-#define KAZHVAN_HAVE_REPORT_WINDOWS 1
-#endif
 
 // Lets fm_main be created before the question dialog that the real
 // prompter needs: fm_main is first in the order of creation.
@@ -51,14 +48,10 @@ Application::Application(const Options &options)
   widgetPrompter_ = std::make_unique<WidgetPrompter>(fm_main_.get(), fm_question_);
   forwarder_->target = options.prompter ? options.prompter : widgetPrompter_.get();
   fm_findpath_ = new Tfm_findpath(state_, *store_, *forwarder_, fm_main_.get());
-#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
   fm_goz_ = new Tfm_goz(state_, *forwarder_, fm_main_.get());
-#endif
   fm_splash_ = new Tfm_splash(fm_main_.get());
   fm_pass_ = new Tfm_pass(state_, *forwarder_, fm_main_.get());
-#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
   fm_goz1_ = new Tfm_goz1(state_, *forwarder_, fm_main_.get());
-#endif
 
   access_ = std::make_unique<AccessCommands>(state_, *store_, *forwarder_, *fm_findpath_, *fm_pass_,
                                              [this] { fm_main_->editor().RecomputeTotals(); });
@@ -76,10 +69,8 @@ Application::Application(const Options &options)
   commands.N27Click = [this] { access_->N27Click(); };
   commands.N30Click = [this] { access_->N30Click(); };
   commands.N28Click = [this] { fm_splash_->exec(); };
-#ifdef KAZHVAN_HAVE_REPORT_WINDOWS
-  commands.N18Click = [this] { static_cast<Tfm_goz *>(fm_goz_)->exec(); };
-  commands.N31Click = [this] { static_cast<Tfm_goz1 *>(fm_goz1_)->exec(); };
-#endif
+  commands.N18Click = [this] { fm_goz_->exec(); };
+  commands.N31Click = [this] { fm_goz1_->exec(); };
   fm_main_->setCommands(commands);
 }
 

@@ -50,9 +50,8 @@ class Application {
   Tfm_findpath &fm_findpath() { return *fm_findpath_; }
   Tfm_splash &fm_splash() { return *fm_splash_; }
   Tfm_pass &fm_pass() { return *fm_pass_; }
-  // The report windows; nullptr while the build has none.
-  QWidget *fm_goz() const { return fm_goz_; }
-  QWidget *fm_goz1() const { return fm_goz1_; }
+  Tfm_goz &fm_goz() { return *fm_goz_; }
+  Tfm_goz1 &fm_goz1() { return *fm_goz1_; }
 
  private:
   class ForwardingPrompter;
@@ -65,9 +64,9 @@ class Application {
   // Owned by fm_main_ (their parent), which goes first.
   Tfm_question *fm_question_ = nullptr;
   Tfm_findpath *fm_findpath_ = nullptr;
-  QWidget *fm_goz_ = nullptr;
+  Tfm_goz *fm_goz_ = nullptr;
   Tfm_splash *fm_splash_ = nullptr;
   Tfm_pass *fm_pass_ = nullptr;
-  QWidget *fm_goz1_ = nullptr;
+  Tfm_goz1 *fm_goz1_ = nullptr;
   std::unique_ptr<Tfm_main> fm_main_;
 };
