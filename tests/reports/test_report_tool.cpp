@@ -1,0 +1,197 @@
+#include "ledger/ledger_file.h"
+#include "reports/comparison.h"
+#include "reports/statement.h"
+#include "text/conversion_error.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Run Tool(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(KAZHVAN_TOOL_PATH), args);
+  Run r;
+  if (!p.waitForFinished(30000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QString Csv(const QList<QStringList> &records) {
+  QString s;
+  for (const QStringList &r : records) s += r.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+  return s;
+}
+}  // namespace
+
+class TestReportTool : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir dir;
+  QString book;
+  LedgerTable loaded;  // the book as the tool reads it back
+
+  QString Write(const QString &name, const QList<LedgerEntry> &entries) {
+    LedgerTable t;
+    t.setRowCount(int(entries.size()) + 1);
+    for (int i = 0; i < entries.size(); ++i) {
+      t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
+      t.setCell(LedgerTable::Description, i + 1, entries[i].description);
+      t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
+      t.setCell(LedgerTable::Date, i + 1, entries[i].date);
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(LedgerFileBytes(t, 0));
+    return path;
+  }
+  QString Loaded(int column, int row) const { return loaded.cell(column, row); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    book = Write("book.zrv",
+                 {{"1,500", "salary", QStringLiteral("درآمد"), "فروردین 1390"},
+                  {"400", "bread, \"fresh\"", QStringLiteral("هزینه مواد غذایی"), "اسفند 1389"},
+                  {"70", "pills", QStringLiteral("سایر مخارج"), "فروردین 1390"}});
+    qint32 password = 0;
+    QCOMPARE(int(LoadLedger(book, loaded, password)), int(LoadStatus::Complete));
+  }
+
+  void statement() {
+    const Run r = Tool({"statement", book, "--from", "اسفند 1389", "--to", "فروردین 1390",
+                        "--categories", "1,3,10"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    // The heading of other costs comes back from the file with the Arabic
+    // Yeh and is still found by its box.
+    QVERIFY(Loaded(LedgerTable::Heading, 3).contains(QChar(0x064A)));
+    QCOMPARE(r.out, Csv({StatementTitles(),
+                         {"400", "\"bread, \"\"fresh\"\"\"", Loaded(2, 2), Loaded(3, 2)},
+                         {"\"1,500\"", "salary", Loaded(2, 1), Loaded(3, 1)},
+                         {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
+                         {QStringLiteral("\"جمع 1,030\"")}}));
+  }
+
+  void statementWord() {
+    const Run r = Tool({"statement", book, "--from", "فروردین 1390", "--to", "فروردین 1390",
+                        "--categories", "1,10", "--word", "pil"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, Csv({StatementTitles(),
+                         {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
+                         {QStringLiteral("جمع -70")}}));
+  }
+
+  void statementStops_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no box") << QStringList{"--categories", ""} << NoCategoryMessage();
+    QTest::newRow("reversed") << QStringList{"--categories", "2"} << ReversedRangeMessage();
+  }
+  void statementStops() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    const Run r =
+        Tool(QStringList{"statement", book, "--from", "تیر 1390", "--to", "خرداد 1390"} + options);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, message + "\n");
+  }
+
+  void statementConversionFailures() {
+    const QString path = Write("holes.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر 1390"},
+                                             {"", "b", QStringLiteral("درآمد"), "تیر 1390"}});
+    const Run listing =
+        Tool({"statement", path, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "1"});
+    QCOMPARE(listing.exitCode, 1);
+    QCOMPARE(listing.err, ConversionError(QString()).message() + "\n");
+    QCOMPARE(listing.out.count(QStringLiteral("\r\n")), 3);  // titles and two rows, no total
+    QVERIFY(!listing.out.contains(QStringLiteral("جمع")));
+
+    const QString noYear = Write("noyear.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر"}});
+    const Run scan =
+        Tool({"statement", noYear, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "1"});
+    QCOMPARE(scan.exitCode, 1);
+    QVERIFY(scan.out.isEmpty());
+    LedgerTable back;
+    qint32 password = 0;
+    LoadLedger(noYear, back, password);
+    QCOMPARE(scan.err, ConversionError(back.cell(LedgerTable::Date, 1)).message() + "\n");
+
+    const Run compare = Tool({"compare", noYear});
+    QCOMPARE(compare.exitCode, 1);
+    QCOMPARE(compare.out, Csv({ComparisonTitles()}));
+    QVERIFY(!compare.err.isEmpty());
+  }
+
+  void compare() {
+    const Run r = Tool({"compare", book});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(r.out,
+             Csv({ComparisonTitles(),
+                  {"138912", "", "", "400", "", "", "", "", "", "", "", "\"-,400\""},
+                  {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""}}));
+  }
+
+  void files_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("missing, statement")
+        << QStringList{"statement", "nowhere.zrv", "--from",       "تیر 1390",
+                       "--to",      "تیر 1390",    "--categories", "1"}
+        << 2;
+    QTest::newRow("missing, compare") << QStringList{"compare", "nowhere.zrv"} << 2;
+    QTest::newRow("month unknown")
+        << QStringList{"statement", "book.zrv", "--from",       "تير 1390",
+                       "--to",      "تیر 1390", "--categories", "1"}
+        << 64;
+    QTest::newRow("box out of range")
+        << QStringList{"statement", "book.zrv", "--from",       "تیر 1390",
+                       "--to",      "تیر 1390", "--categories", "11"}
+        << 64;
+    QTest::newRow("no range") << QStringList{"statement", "book.zrv", "--categories", "1"} << 64;
+    QTest::newRow("compare, two files") << QStringList{"compare", "a", "b"} << 64;
+  }
+  void files() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    for (QString &a : args)
+      if (a.endsWith(QLatin1String(".zrv"))) a = dir.filePath(a);
+    const Run r = Tool(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+  }
+
+  void damagedFile() {
+    QFile whole(book);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString path = dir.filePath("damaged.zrv");
+    QFile cut(path);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() - 5));
+    cut.close();
+    for (const QStringList &args :
+         {QStringList{"compare", path}, QStringList{"statement", path, "--from", "تیر 1390", "--to",
+                                                    "تیر 1390", "--categories", "1"}}) {
+      const Run r = Tool(args);
+      QCOMPARE(r.exitCode, 1);
+      QVERIFY(r.out.isEmpty());
+      QCOMPARE(r.err, UnreadableLedgerMessage() + "\n");
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestReportTool)
+#include "test_report_tool.moc"
