@@ -29,7 +29,14 @@ QFont NastaliqFont(int pixelSize) {
   static const QString family = FirstInstalled(
       {QStringLiteral("IranNastaliq"), QStringLiteral("Noto Nastaliq Urdu"),
        QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic")});
-  return Make(family, pixelSize);
+  QFont font = Make(family, pixelSize);
+  // Left to itself, font matching may take the bold Noto Nastaliq face, whose
+  // joins Qt 6.4 shapes wrongly.
+  if (family != QLatin1String("IranNastaliq")) {
+    font.setWeight(QFont::Normal);
+    font.setStyleName(QStringLiteral("Regular"));
+  }
+  return font;
 }
 
 bool HasIranNastaliq() {

@@ -456,6 +456,17 @@ void LedgerEditor::deriveDate(int row) {
 qint32 LedgerEditor::dateId(const QString &date) {
   auto it = dateIds_.constFind(date);
   if (it != dateIds_.constEnd()) return it.value();
+  // The book's code page has no Persian Yeh: a month saved as "تیر" comes back
+  // as "تير". Both spellings are one month, or every entry loaded from the file
+  // would fall outside the month of the entries typed since.
+  const QChar arabicYeh(0x064A), persianYeh(0x06CC);
+  if (date.contains(arabicYeh)) {
+    QString folded = date;
+    folded.replace(arabicYeh, persianYeh);
+    const qint32 id = dateId(folded);
+    dateIds_.insert(date, id);
+    return id;
+  }
   const qint32 id = qint32(dateIds_.size());
   dateIds_.insert(date, id);
   return id;

@@ -81,9 +81,13 @@ std::array<QString, 10> ReferenceTotals(const LedgerTable &t, bool all) {
       {QStringLiteral("مخارج"), 10}};
   std::array<qint64, 10> sums{};
   std::array<bool, 10> counted{};
-  const QString scope = t.cell(LedgerTable::Date, t.currentRow());
+  // Dates are compared with the two Yeh letters taken as one.
+  auto month = [&t](int r) {
+    return QString(t.cell(LedgerTable::Date, r)).replace(QChar(0x064A), QChar(0x06CC));
+  };
+  const QString scope = month(t.currentRow());
   for (int r = 1; r < t.rowCount(); ++r) {
-    if (!all && t.cell(LedgerTable::Date, r) != scope) continue;
+    if (!all && month(r) != scope) continue;
     for (const auto &k : keywords) {
       if (!t.cell(LedgerTable::Heading, r).contains(k.first)) continue;
       QString amount = t.cell(LedgerTable::Amount, r);
@@ -743,6 +747,11 @@ class TestLedgerEditor : public QObject {
     QTest::newRow("same month other year")
         << QStringList{Row("1", "", 2, t), Row("2", "", 2, MonthName(4) + " 1391")} << 1 << false
         << only(4, "1");
+    // A month read back from the file carries the Arabic Yeh.
+    QTest::newRow("either yeh is the same month")
+        << QStringList{Row("1", "", 2, QStringLiteral("تير 1390")), Row("2", "", 2, t),
+                       Row("4", "", 2, QStringLiteral("فروردين 1390"))}
+        << 2 << false << only(4, "3");
     QTest::newRow("empty scope counts undated rows")
         << QStringList{Row("1", "", 2, t), Row("2", "", 2), Row("4", "", 2)} << 2 << false
         << only(4, "6");
