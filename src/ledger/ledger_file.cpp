@@ -19,7 +19,9 @@ constexpr qint32 kWrittenColumns = LedgerTable::kColumns;
 // Header fields the file ends before keep these values.
 constexpr qint32 kPresetColumns = LedgerTable::kColumns;
 constexpr qint32 kPresetRows = 4;
-constexpr qint32 kPresetPassword = 4;
+// A password the file does not hold protects nothing that was read, and a
+// made-up one would lock the user out of the book; unread means none.
+constexpr qint32 kPresetPassword = 0;
 constexpr qint64 kHeaderSize = 12;
 constexpr qint64 kMinCellSize = 4;  // the length field alone
 

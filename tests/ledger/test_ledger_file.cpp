@@ -420,7 +420,7 @@ void TestLedgerFile::damaged_data() {
   const QList<CellText> validCells = FileHeaders({{0, 1, "1,000"}, {1, 1, "x"}});
   QTest::newRow("valid") << valid << 2 << 7 << validCells << true;
   QTest::newRow("trailing bytes are ignored") << valid + "junk" << 2 << 7 << validCells << true;
-  QTest::newRow("empty file") << QByteArray() << 4 << 4 << QList<CellText>() << false;
+  QTest::newRow("empty file") << QByteArray() << 4 << 0 << QList<CellText>() << false;
   QTest::newRow("no columns") << Bytes().i32(0).i32(3).i32(1).raw("123456789012").data() << 3 << 1
                               << QList<CellText>() << true;
   QTest::newRow("no rows") << Bytes().i32(4).i32(0).i32(1).data() << 1 << 1 << QList<CellText>()
@@ -504,13 +504,13 @@ void TestLedgerFile::cutHeaderAtEveryOffset() {
     qint32 password = 0;
     LedgerFileInfo info;
     const LoadStatus status = LoadLedger(file, t, password, &info);
-    // C, R and the password each keep 4 until the file holds them; a header
-    // that ends at 12 bytes has R = 2 that the file cannot hold: one row.
+    // C and R keep 4 and the password 0 (none) until the file holds them; a
+    // header that ends at 12 bytes has R = 2 that the file cannot hold: one row.
     QCOMPARE(status, LoadStatus::Damaged);
     QCOMPARE(info.headerFieldsRead, size / 4);
     QCOMPARE(info.columns, 4);
     QCOMPARE(info.rows, size >= 8 ? 2 : 4);
-    QCOMPARE(password, size >= 12 ? 9 : 4);
+    QCOMPARE(password, size >= 12 ? 9 : 0);
     QCOMPARE(t.rowCount(), size >= 8 ? 1 : 4);
     QCOMPARE(Cells(t), Grid(t.rowCount()));
   }
@@ -522,8 +522,9 @@ void TestLedgerFile::unopenableFileIsDamaged() {
   QVERIFY(QDir().mkpath(folder));
   LedgerTable t = GenerateLedger(6, 1);
   qint32 password = 0;
+  password = 55;
   QCOMPARE(LoadLedger(folder, t, password), LoadStatus::Damaged);
-  QCOMPARE(password, 4);
+  QCOMPARE(password, 0);
   QCOMPARE(t.rowCount(), 4);
   QCOMPARE(Cells(t), Grid(4));
 }
