@@ -161,6 +161,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
   if (auto *edit = qobject_cast<QLineEdit *>(w)) {
     edit->setFont(UiFont(15));
     edit->setReadOnly(index.column() == LedgerTable::Amount);
+    // Digits alone have no direction of their own: without this an amount
+    // being typed would jump to the far side of its right-to-left cell.
+    edit->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
   }
   editor_ = w;
   index_ = index;
