@@ -1,4 +1,5 @@
 #include "access/tfm_findpath.h"
+#include "ui/window_placement.h"
 
 #include "app/app_state.h"
 #include "app/prompter.h"
@@ -87,11 +88,7 @@ Tfm_findpath::Tfm_findpath(AppState &state, SettingsStore &store, Prompter &prom
 void Tfm_findpath::showEvent(QShowEvent *event) {
   if (!event->spontaneous()) {
     FormShow();
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnScreen(this);
   }
   QDialog::showEvent(event);
 }

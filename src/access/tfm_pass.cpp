@@ -1,4 +1,5 @@
 #include "access/tfm_pass.h"
+#include "ui/window_placement.h"
 
 #include "app/app_state.h"
 #include "app/platform.h"
@@ -87,11 +88,7 @@ Tfm_pass::Tfm_pass(AppState &state, Prompter &prompter, QWidget *parent)
 void Tfm_pass::showEvent(QShowEvent *event) {
   if (!event->spontaneous()) {
     FormShow();
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnScreen(this);
   }
   QDialog::showEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/tfm_question.h"
+#include "ui/window_placement.h"
 
 #include "ui/fonts.h"
 
@@ -15,13 +16,6 @@ const QString kNo = QStringLiteral("\u062E\u064A\u0631");
 const QString kCancel = QStringLiteral("انصراف");
 const QString kTitle = QStringLiteral("سوال؟");
 
-void CentreOnScreen(QWidget *w) {
-  QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = w->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  w->move(frame.topLeft());
-}
 }  // namespace
 
 Tfm_question::Tfm_question(QWidget *parent)

@@ -1,4 +1,5 @@
 #include "dialogs/tfm_splash.h"
+#include "ui/window_placement.h"
 
 #include "ui/fonts.h"
 
@@ -164,11 +165,7 @@ void Tfm_splash::PickSaying() {
 void Tfm_splash::showEvent(QShowEvent *event) {
   if (!event->spontaneous()) {
     PickSaying();
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnScreen(this);
   }
   QDialog::showEvent(event);
 }

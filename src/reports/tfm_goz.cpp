@@ -1,4 +1,5 @@
 #include "reports/tfm_goz.h"
+#include "ui/window_placement.h"
 
 #include "app/app_state.h"
 #include "app/prompter.h"
@@ -174,9 +175,7 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
   FormCreate();
   FormActivate();
 
-  // Centred on the desktop.
-  if (QScreen *screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void Tfm_goz::FormCreate() {

@@ -1,4 +1,5 @@
 #include "reports/tfm_goz1.h"
+#include "ui/window_placement.h"
 
 #include "app/app_state.h"
 #include "app/prompter.h"
@@ -34,9 +35,7 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
   sg_goz->installEventFilter(this);
   sg_goz->cutBackToTitles(ComparisonTitles());
 
-  // Centred on the desktop.
-  if (QScreen *screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void Tfm_goz1::FormShow() {

@@ -1,4 +1,5 @@
 #include "ui/main/tfm_main.h"
+#include "ui/window_placement.h"
 
 #include "app/app_state.h"
 #include "app/platform.h"
@@ -683,10 +684,7 @@ void Tfm_main::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   if (startupQueued_) return;
   startupQueued_ = true;
-  if (QScreen *screen = this->screen()) {
-    const QRect desk = screen->availableGeometry();
-    move(desk.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-  }
+  CentreOnScreen(this);
   // After the window is on the screen: the start-up opens modal windows.
   QTimer::singleShot(0, this, [this] { FormShow(); });
 }
