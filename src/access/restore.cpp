@@ -25,6 +25,12 @@ void CopyLedgerTable(const LedgerTable &source, LedgerTable &target) {
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
   RestoreOutcome outcome;
   const int dateKey = DateKey(state.today);
+  // The picked file is read first: it may be today's safety copy itself,
+  // picked to undo a mistaken restore, which the copy below writes over.
+  LedgerTable scratch;
+  qint32 password = state.storedPassword;
+  const LoadStatus status = LoadLedger(file, scratch, password);
+
   QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
   // No backup plan: the safety copy is not the book itself.
   outcome.safetyCopy = SaveLedger(SafetyCopyPath(state.dataFolder, dateKey), state.table,
@@ -32,9 +38,7 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 
-  LedgerTable scratch;
-  qint32 password = state.storedPassword;
-  outcome.status = LoadLedger(file, scratch, password);
+  outcome.status = status;
   if (outcome.status != LoadStatus::Complete) return outcome;
 
   CopyLedgerTable(scratch, state.table);

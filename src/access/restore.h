@@ -19,9 +19,9 @@ struct RestoreOutcome {
   bool replaced = false;                    // the book now holds the file
 };
 
-// Leaves a safety copy of the book in <dataFolder>/back, then reads `file`
-// into a scratch table; only a file read whole replaces the book and the
-// password. When the safety copy could not be written the book is not
-// touched. Throws ConversionError when the book's last amount does not read
-// (before any file is written).
+// Reads `file` into a scratch table, then leaves a safety copy of the book
+// in <dataFolder>/back (reading first, so that today's safety copy can itself
+// be restored); only a file read whole replaces the book and the password. When the safety copy
+// could not be written the book is not touched. Throws ConversionError when the book's last amount
+// does not read (before any file is written).
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file);

@@ -191,6 +191,31 @@ class TestRestore : public QObject {
     QCOMPARE(Cells(state_.table), RoundTrip(second));
     QCOMPARE(password, 0);
   }
+
+  // Undoing a mistaken restore by picking today's safety copy: the copy is
+  // read before it is written over, so the book comes back as it was.
+  void restoreFromTodaysSafetyCopy() {
+    const QStringList original = RoundTrip(state_.table);
+    LedgerTable mistaken;
+    Fill(mistaken, {40, 50});
+    const QString a = QDir(folder()).filePath(QStringLiteral("a.zrv"));
+    WriteFile(a, LedgerFileBytes(mistaken, 2222));
+    QVERIFY(RestoreLedgerFrom(state_, a).replaced);
+    QCOMPARE(state_.storedPassword, 2222);
+
+    const RestoreOutcome outcome = RestoreLedgerFrom(state_, safetyCopy());
+    QVERIFY(outcome.safetyCopy.ok);
+    QCOMPARE(outcome.status, LoadStatus::Complete);
+    QVERIFY(outcome.replaced);
+    QCOMPARE(Cells(state_.table), original);
+    QCOMPARE(state_.storedPassword, 1111);
+    // The safety copy now holds the book as it was before this restore.
+    LedgerTable copy;
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(safetyCopy(), copy, password), LoadStatus::Complete);
+    QCOMPARE(Cells(copy), RoundTrip(mistaken));
+    QCOMPARE(password, 2222);
+  }
 };
 
 QTEST_MAIN(TestRestore)
