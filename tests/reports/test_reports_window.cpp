@@ -54,6 +54,16 @@ void SetRange(Tfm_goz &w, const QString &m1, const QString &y1, const QString &m
   Choose(w.cm_sal2, y2);
 }
 
+// Drags the line at `from` in the grid's viewport by `by` pixels.
+void DragLine(ReportGrid *g, QPoint from, QPoint by) {
+  QWidget *v = g->viewport();
+  QTest::mouseMove(v, from);
+  QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(v, from + by / 2);
+  QTest::mouseMove(v, from + by);
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, from + by);
+}
+
 // Shows real message boxes over the window, as the program does.
 class BoxPrompter : public QueuedPrompter {
  public:
@@ -301,6 +311,48 @@ class TestReportsWindow : public QObject {
     QTest::keyClick(w.sg_goz, Qt::Key_Up);
     QCOMPARE(w.sg_goz->currentIndex().row(), row);
     QTRY_VERIFY(w.Button1->hasFocus());
+  }
+
+  // The lines between cells size the columns and rows; the statement keeps
+  // its column widths from one listing to the next.
+  void statementLinesCanBeDragged() {
+    Tfm_goz w(state, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    SetRange(w, "اسفند", "1403", "فروردین", "1404");
+    w.c[2]->setChecked(true);
+    w.Button1->click();
+    ReportGrid *g = w.sg_goz;
+    QCOMPARE(g->rowCount(), 3);
+    // Right to left: the description column closes on its left side.
+    const int edge = g->columnViewportPosition(1);
+    const int y = g->rowViewportPosition(1) + 10;
+    DragLine(g, QPoint(edge, y), QPoint(-40, 0));
+    QCOMPARE(g->columnWidth(1), 240);
+    QCOMPARE(g->columnWidth(0), 100);
+    QCOMPARE(g->currentIndex().row(), 2);  // the press took no cell
+
+    const int line = g->rowViewportPosition(0) + g->rowHeight(0);
+    DragLine(g, QPoint(g->columnViewportPosition(2) + 20, line), QPoint(0, 20));
+    QCOMPARE(g->rowHeight(0), 50);
+    QCOMPARE(g->rowHeight(1), 30);
+
+    w.Button1->click();
+    QCOMPARE(g->columnWidth(1), 240);
+  }
+
+  void comparisonLinesCanBeDragged() {
+    Tfm_goz1 w(state, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ReportGrid *g = w.sg_goz;
+    const int edge = g->columnViewportPosition(3);
+    DragLine(g, QPoint(edge, g->rowViewportPosition(1) + 10), QPoint(-25, 0));
+    QCOMPARE(g->columnWidth(3), 105);
+    // Every showing sets the columns back.
+    w.hide();
+    w.show();
+    QCOMPARE(g->columnWidth(3), 80);
   }
 
   void comparisonRebuildsOnEachShowing() {
