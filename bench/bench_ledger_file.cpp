@@ -1,8 +1,9 @@
 // LoadLedger and SaveLedger over generated household books.
 //   ./build/bench/bench_ledger_file --benchmark_counters_tabular=true
-// peak_rss_MB is the process's peak resident size so far (getrusage), so it
-// grows with the largest book handled yet; run one size alone with
-// --benchmark_filter=.../1000000 to see that size's own peak.
+// peak_rss_MB is the peak resident size while the benchmark ran: the kernel's
+// record of it is reset first (Linux), so each size shows its own peak, the
+// book in memory included. Where that reset is not possible it is the
+// process's peak so far; run one size alone with --benchmark_filter then.
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_generator.h"
 
@@ -13,9 +14,31 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <fstream>
+#include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
+// Starts a new record of the peak resident size (Linux 4.0 and later), after
+// handing the memory that earlier sizes freed back to the system, so that a
+// small book's figure does not carry a large one's heap.
+void ResetPeakRss() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
 double PeakRssMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
@@ -37,6 +60,7 @@ void BM_LoadLedger(benchmark::State &state) {
     LedgerTable book = GenerateLedger(rows, 42);
     if (!SaveLedger(file, book, 0, {}).ok) state.SkipWithError("could not write the book");
   }
+  ResetPeakRss();
   for (auto _ : state) {
     LedgerTable table;
     qint32 password = 0;
@@ -55,6 +79,7 @@ void BM_ReloadLedger(benchmark::State &state) {
   LedgerTable table = GenerateLedger(rows, 42);
   if (!SaveLedger(file, table, 0, {}).ok) state.SkipWithError("could not write the book");
   qint32 password = 0;
+  ResetPeakRss();
   for (auto _ : state) {
     if (LoadLedger(file, table, password) != LoadStatus::Complete)
       state.SkipWithError("book did not read whole");
@@ -68,6 +93,7 @@ void BM_SaveLedger(benchmark::State &state) {
   QTemporaryDir dir;
   const QString file = LedgerFileIn(dir.path());
   LedgerTable table = GenerateLedger(rows, 42);
+  ResetPeakRss();
   for (auto _ : state) {
     const SaveResult result = SaveLedger(file, table, 0, {});
     if (!result.ok) state.SkipWithError("save failed");
