@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -123,30 +124,45 @@ LoadStatus Parse(const char *data, qint64 size, LedgerTable &table, qint32 &stor
   const qint64 possibleRows = bytesAfterHeader / kMinCellSize;
   const qint32 shownRows = BoundedRows(rows, bytesAfterHeader, true);
   table.setRowCount(shownRows);
-  if (columns > 0 && rows > 0) table.reserve(std::min<qint32>(shownRows, qint32(possibleRows)));
+  if (columns > 0 && rows > 0) {
+    // Room for the rows a whole file of this size could hold, C cells each.
+    // Only a saving of reallocations: a damaged header can ask for more
+    // memory than there is, and the reading then goes on without it.
+    const qint64 wholeRows = possibleRows / std::max<qint64>(columns, 1);
+    try {
+      table.reserve(qint32(std::min<qint64>(shownRows, wholeRows)));
+    } catch (const std::bad_alloc &) {
+    }
+  }
 
   if (shownRows < rows) whole = false;
   if (columns == 0 || rows == 0) return whole ? LoadStatus::Complete : LoadStatus::Damaged;
   CellCache cache;
   bool cellsWhole = true;
-  for (qint32 c = 0; c < columns && cellsWhole; ++c) {
-    for (qint32 r = 0; r < rows; ++r) {
-      qint32 length = 0;
-      if (!in.readInt32(length) || length < 0) {
-        cellsWhole = false;  // the cell reads as empty
-        break;
+  // Memory that runs out (a far row, a huge text) ends the reading like any
+  // other failure: the cells read so far stay.
+  try {
+    for (qint32 c = 0; c < columns && cellsWhole; ++c) {
+      for (qint32 r = 0; r < rows; ++r) {
+        qint32 length = 0;
+        if (!in.readInt32(length) || length < 0) {
+          cellsWhole = false;  // the cell reads as empty
+          break;
+        }
+        qint64 got = 0;
+        const char *bytes = in.take(length, got);
+        if (got < length) cellsWhole = false;  // keeps the bytes that are there
+        if (c < LedgerTable::kColumns) {
+          const void *zero = std::memchr(bytes, 0, size_t(got));
+          const qsizetype textSize =
+              zero ? qsizetype(static_cast<const char *>(zero) - bytes) : qsizetype(got);
+          table.setCell(c, r, cache.decode(bytes, textSize));
+        }
+        if (!cellsWhole) break;
       }
-      qint64 got = 0;
-      const char *bytes = in.take(length, got);
-      if (got < length) cellsWhole = false;  // keeps the bytes that are there
-      if (c < LedgerTable::kColumns) {
-        const void *zero = std::memchr(bytes, 0, size_t(got));
-        const qsizetype textSize =
-            zero ? qsizetype(static_cast<const char *>(zero) - bytes) : qsizetype(got);
-        table.setCell(c, r, cache.decode(bytes, textSize));
-      }
-      if (!cellsWhole) break;
     }
+  } catch (const std::bad_alloc &) {
+    cellsWhole = false;
   }
   return whole && cellsWhole ? LoadStatus::Complete : LoadStatus::Damaged;
 }
@@ -209,16 +225,24 @@ LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPas
                       LedgerFileInfo *info) {
   if (!QFileInfo::exists(path)) return LoadStatus::Missing;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+  // One read of the whole file; the parse works on the buffer. (A mapping
+  // would save the copy but fault if another program shortened the file.)
+  QByteArray bytes;
+  bool readable = file.open(QIODevice::ReadOnly) && !QFileInfo(path).isDir();
+  if (readable) {
+    try {
+      bytes = file.readAll();
+    } catch (const std::bad_alloc &) {  // larger than the memory there is
+      readable = false;
+    }
+  }
+  if (!readable) {
     // Present but unreadable: nothing of the header was read.
     LedgerTable::BulkUpdate bulk(table);
     EmptyTable(table);
     Parse(nullptr, 0, table, storedPassword, info);
     return LoadStatus::Damaged;
   }
-  // One read of the whole file; the parse works on the buffer. (A mapping
-  // would save the copy but fault if another program shortened the file.)
-  const QByteArray bytes = file.readAll();
   const bool readFailed = file.error() != QFileDevice::NoError;
   const LoadStatus status =
       LoadLedgerFromBytes(bytes.constData(), bytes.size(), table, storedPassword, info);

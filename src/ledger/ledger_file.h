@@ -41,8 +41,8 @@ struct LedgerFileInfo {
 // that an R the file cannot hold (more rows than (file size - 12) / 4, since
 // every cell takes at least 4 bytes) is cut to that many rows, so a damaged
 // header never makes a table of billions of rows. Header fields the file
-// ends before keep C = 4, R = 4 and password 4; negative counts and lengths
-// stop the reading.
+// ends before keep C = 4, R = 4 and no password (0); negative counts and lengths
+// stop the reading, and so does memory that runs out while reading.
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info = nullptr);
 

@@ -147,6 +147,8 @@ class TestLedgerFile : public QObject {
   void damaged();
   void cutHeaderAtEveryOffset();
   void unopenableFileIsDamaged();
+  void memoryRunningOutIsDamage_data();
+  void memoryRunningOutIsDamage();
 
   void tidiesAmounts_data();
   void tidiesAmounts();
@@ -527,6 +529,71 @@ void TestLedgerFile::unopenableFileIsDamaged() {
   QCOMPARE(password, 0);
   QCOMPARE(t.rowCount(), 4);
   QCOMPARE(Cells(t), Grid(4));
+}
+
+void TestLedgerFile::memoryRunningOutIsDamage_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  // Sixteen megabytes of empty cells under a header that claims two billion
+  // rows: room for four million rows, far more than memory for them.
+  const int size = 16 * 1024 * 1024;
+  const QByteArray rest(size, '\0');
+  QTest::newRow("four columns of empty cells")
+      << Bytes().i32(4).i32(0x7FFFFFFF).i32(0).cell("A").cell("B").raw(rest).data();
+  // One column: the last cell, four million rows down, is not empty.
+  QTest::newRow("one column, a far cell")
+      << Bytes().i32(1).i32(0x7FFFFFFF).i32(0).cell("A").cell("B").raw(rest).cell("Z").data();
+}
+
+// Memory that runs out while a file is read ends the reading like any other
+// failure: the file is damaged, and what was read stays.
+void TestLedgerFile::memoryRunningOutIsDamage() {
+#if !defined(Q_OS_LINUX) || defined(__SANITIZE_ADDRESS__)
+  QSKIP("needs an address space limit (Linux, without the address sanitizer)");
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  QSKIP("needs an address space limit, which the address sanitizer cannot run under");
+#endif
+#endif
+  QFETCH(QByteArray, bytes);
+  const QString file = path("much.zrv");
+  QVERIFY(WriteFile(file, bytes));
+  qint64 virtualKb = 0;
+  {
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("VmSize:"))
+        virtualKb = line.mid(7).trimmed().split(' ').front().toLongLong();
+  }
+  QVERIFY(virtualKb > 0);
+
+  LedgerTable t;
+  qint32 password = -1;
+  rlimit saved{};
+  QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
+  rlimit small = saved;
+  // Room for the file's bytes and a little more, not for millions of rows.
+  small.rlim_cur = rlim_t(virtualKb * 1024 + 160 * 1024 * 1024);
+  if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < small.rlim_cur)
+    QSKIP("limit already lower");
+  QVERIFY(setrlimit(RLIMIT_AS, &small) == 0);
+  LoadStatus status = LoadStatus::Missing;
+  bool threw = false;
+  try {
+    status = LoadLedger(file, t, password);
+  } catch (const std::bad_alloc &) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_AS, &saved);
+
+  QVERIFY2(!threw, "the reader let the allocation failure through");
+  QCOMPARE(status, LoadStatus::Damaged);
+  QCOMPARE(password, 0);
+  QCOMPARE(t.cell(0, 0), QStringLiteral("A"));
+  QCOMPARE(t.cell(0, 1), QStringLiteral("B"));
+  QVERIFY(t.rowCount() >= 2);
+#endif
 }
 
 void TestLedgerFile::tidiesAmounts_data() {
