@@ -7,9 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The options are given, not taken from an earlier configuration of the same
+# folder: a cached KAZHVAN_TESTS=OFF would otherwise leave nothing to run, and
+# CTest would count that as a pass.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKAZHVAN_TESTS=ON -DKAZHVAN_BENCH=ON -DKAZHVAN_SANITIZE=OFF -DKAZHVAN_FUZZ=OFF
 cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 # The fuzzer needs clang's libFuzzer; it runs for a bounded time over the seed
 # corpus and fails the run when it finds a crash, a leak or undefined behaviour.
