@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/main/persian_keyboard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -250,11 +251,15 @@ void Tfm_goz::TypeLetterIntoWordBox(const QString &letter) {
 }
 
 bool Tfm_goz::event(QEvent *e) {
-  if (e->type() == QEvent::WindowActivate) {
-    if (ownBoxes_ > 0 || returningFromOwnBox_)
+  if (e->type() == QEvent::WindowDeactivate) {
+    // No active window of this program left: the focus went to another one.
+    leftTheProgram_ = QApplication::activeWindow() == nullptr;
+  } else if (e->type() == QEvent::WindowActivate) {
+    if (ownBoxes_ > 0 || returningFromOwnBox_ || leftTheProgram_)
       returningFromOwnBox_ = false;
     else
       FormActivate();
+    leftTheProgram_ = false;
   }
   return QDialog::event(e);
 }
@@ -263,6 +268,7 @@ void Tfm_goz::showEvent(QShowEvent *e) {
   // Each opening is an activation, also where the platform does not
   // activate the window by itself.
   returningFromOwnBox_ = false;
+  leftTheProgram_ = false;
   FormActivate();
   QDialog::showEvent(e);
 }

@@ -66,4 +66,7 @@ class Tfm_goz : public QDialog {
   // box is not a new activation, or the statement just made would vanish.
   int ownBoxes_ = 0;
   bool returningFromOwnBox_ = false;
+  // Set when the window lost the activation to another program: coming back
+  // from there is not an activation within the program either.
+  bool leftTheProgram_ = false;
 };

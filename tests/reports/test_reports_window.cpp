@@ -258,6 +258,33 @@ class TestReportsWindow : public QObject {
     QCOMPARE(w.sg_goz->rowCount(), 1);
   }
 
+  // Going over to another program and back is not an activation from within
+  // the program: the statement stays.
+  void statementSurvivesASwitchToAnotherProgram() {
+    Tfm_goz w(state, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    SetRange(w, "اسفند", "1403", "فروردین", "1404");
+    w.c[2]->setChecked(true);
+    w.Button1->click();
+    QCOMPARE(w.sg_goz->rowCount(), 3);
+    // What the platform does when the focus leaves the program and comes back.
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(!w.isActiveWindow());
+    QApplication::setActiveWindow(&w);
+    QVERIFY(w.isActiveWindow());
+    QCOMPARE(w.sg_goz->rowCount(), 3);
+    QCOMPARE(w.Label1->text(), QStringLiteral("جمع -,650"));
+
+    // Activated from another window of the program, it resets.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&w);
+    QCOMPARE(w.sg_goz->rowCount(), 1);
+    QVERIFY(w.Label1->text().isEmpty());
+  }
+
   void reopeningResetsOnlyTheResult() {
     Tfm_goz w(state, prompter);
     w.show();
