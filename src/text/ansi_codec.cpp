@@ -32,6 +32,13 @@ const std::array<unsigned char, 65536> &EncodeTable() {
     for (int b = 1; b < 0x80; ++b) (*t)[size_t(b)] = (unsigned char)b;
     for (int b = 0x80; b < 0x100; ++b) (*t)[kHighHalf[b - 0x80]] = (unsigned char)b;
     (*t)[kPersianYeh] = kArabicYehByte;
+    // The code page has no Persian or Arabic-Indic digits: a "?" in their place
+    // would lose the number a family wrote in a description, so they keep
+    // their value as the ASCII digits.
+    for (char16_t d = 0; d < 10; ++d) {
+      (*t)[size_t(0x06F0 + d)] = (unsigned char)('0' + d);
+      (*t)[size_t(0x0660 + d)] = (unsigned char)('0' + d);
+    }
     return t;
   }();
   return *table;

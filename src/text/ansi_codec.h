@@ -9,7 +9,9 @@
 //
 // Encoding writes the Persian Yeh U+06CC, which the code page lacks, as 0xED
 // (the Arabic Yeh U+064A), the way the Windows systems the old files come
-// from write it; every other character the code page lacks becomes "?". A
+// from write it; Persian and Arabic-Indic digits are written as the ASCII
+// digits of the same value; every other character the code page lacks
+// becomes "?". A
 // character outside the BMP is two code units and becomes "??", so a text of
 // n code units always encodes to exactly n bytes.
 

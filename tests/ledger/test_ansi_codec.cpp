@@ -70,8 +70,10 @@ void TestAnsiCodec::encodesUnits_data() {
   QTest::newRow("arabic yeh") << 0x064A << 0xED;
   QTest::newRow("persian kaf") << 0x06A9 << 0x98;
   QTest::newRow("arabic kaf") << 0x0643 << 0xDF;
-  QTest::newRow("farsi digit four lacks") << 0x06F4 << int('?');
-  QTest::newRow("arabic-indic digit lacks") << 0x0664 << int('?');
+  QTest::newRow("farsi digit four as 4") << 0x06F4 << int('4');
+  QTest::newRow("farsi digit zero as 0") << 0x06F0 << int('0');
+  QTest::newRow("farsi digit nine as 9") << 0x06F9 << int('9');
+  QTest::newRow("arabic-indic digit four as 4") << 0x0664 << int('4');
   QTest::newRow("latin A grave lacks") << 0x00C0 << int('?');
   QTest::newRow("cjk lacks") << 0x4E2D << int('?');
   QTest::newRow("lone high surrogate") << 0xD83D << int('?');

@@ -363,11 +363,12 @@ void TestLedgerFile::missingCharactersBecomeMarks() {
             QString::fromUtf8("\xdb\xb1\xdb\xb2 \xe4\xb8\xad \xf0\x9f\x98\x80!"));  // ۱۲ 中 😀!
   const QString file = path("marks.zrv");
   QVERIFY(SaveLedger(file, t, 0, {}).ok);
-  QVERIFY(ReadFile(file).contains(QByteArray::fromHex("08000000") + "?? ? ??!"));
+  // Persian digits keep their value; what has no counterpart becomes "?".
+  QVERIFY(ReadFile(file).contains(QByteArray::fromHex("08000000") + "12 ? ??!"));
   LedgerTable back;
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
-  QCOMPARE(back.cell(LedgerTable::Description, 1), QStringLiteral("?? ? ??!"));
+  QCOMPARE(back.cell(LedgerTable::Description, 1), QStringLiteral("12 ? ??!"));
 }
 
 void TestLedgerFile::emptyOnlyEntrySavesHeaderAlone() {
