@@ -638,9 +638,28 @@ bool Tfm_main::gridKeyEvent(QObject *target, QEvent *event, bool inEditor) {
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
       QWidget *next = QApplication::focusWidget();
       // Moving into the grid's own cell editor, or back, is not leaving it.
-      if (next && next != sg1 && !sg1->isAncestorOf(next) && next->window() == window()) sg1Exit();
+      if (!next || next == sg1 || sg1->isAncestorOf(next) || next->window() != window())
+        return false;
+      // A button pressed with the mouse gets the focus before the press
+      // reaches it; a message box opened now would swallow the release and
+      // with it the click. The check waits for the button's release and so
+      // still comes before the click's own work.
+      auto *button = qobject_cast<QAbstractButton *>(next);
+      if (button && reason == Qt::MouseFocusReason) {
+        QObject::disconnect(pendingExit_);
+        pendingExit_ = connect(button, &QAbstractButton::released, this, [this] {
+          QObject::disconnect(pendingExit_);
+          sg1Exit();
+        });
+        return false;
+      }
+      sg1Exit();
       return false;
     }
+    case QEvent::FocusIn:
+      // Back in the grid before the button came up: that leave is over.
+      QObject::disconnect(pendingExit_);
+      return false;
     default:
       return false;
   }

@@ -176,4 +176,6 @@ class Tfm_main : public QMainWindow, private GridHost {
   bool startupQueued_ = false;
   bool syncing_ = false;
   bool forwarding_ = false;
+  // The leave check waiting for the release of the button that took the focus.
+  QMetaObject::Connection pendingExit_;
 };

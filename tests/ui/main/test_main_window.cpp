@@ -496,6 +496,63 @@ class TestMainWindow : public QObject {
     QCOMPARE(t->rowCount(), 2);
     QCOMPARE(t->cell(0, 1), QStringLiteral("5"));
   }
+
+  void leaveCheckWithTheRealMessageBoxKeepsTheClick_data() {
+    QTest::addColumn<bool>("button9");
+    QTest::newRow("Button9") << true;
+    QTest::newRow("rg1 item 1") << false;
+  }
+  void leaveCheckWithTheRealMessageBoxKeepsTheClick() {
+    // The user presses a control that takes the focus and lets go while the
+    // "no amount" box is up: the click must still do its work once the box
+    // is closed, and the box must come before it.
+    QFETCH(bool, button9);
+    h.reset();
+    h = std::make_unique<AppHarness>();
+    h->realPrompter = true;
+    h->registerDataFolder();
+    h->start();
+    w = &h->app->fm_main();
+    t = &h->app->state().table;
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    enter(2, QStringLiteral("5"));
+    enter(3, QStringLiteral("0"));           // an amount of 0 fails the leave check
+    QVERIFY(w->sg1->isAncestorOf(focus()));  // the amount's editor
+    QAbstractButton *target = button9 ? static_cast<QAbstractButton *>(w->Button9)
+                                      : w->findChild<QRadioButton *>(QStringLiteral("rg1_1"));
+    QString shown;
+    int rowsWhenShown = -1;
+    bool scopeWhenShown = true;
+    bool released = false;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      if (auto *label = modal->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        shown = label->text();
+      rowsWhenShown = t->rowCount();
+      scopeWhenShown = h->app->fm_main().editor().scopeAll();
+      // A box that opens on the press is up when the mouse button comes up.
+      if (!released) {
+        released = true;
+        QTest::mouseRelease(target, Qt::LeftButton);
+      }
+      QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QTest::mousePress(target, Qt::LeftButton);
+    if (!released) {
+      released = true;
+      QTest::mouseRelease(target, Qt::LeftButton);
+    }
+    QTRY_COMPARE(shown, kNoAmount);
+    QVERIFY(!target->isDown());
+    if (button9) {
+      QCOMPARE(rowsWhenShown, 3);  // the check came first
+      QCOMPARE(t->rowCount(), 4);
+      QCOMPARE(t->cell(LedgerTable::Heading, 3), NewEntryHeading(9));
+    } else {
+      QVERIFY(!scopeWhenShown);
+      QVERIFY(w->editor().scopeAll());
+    }
+  }
 };
 
 QTEST_MAIN(TestMainWindow)
