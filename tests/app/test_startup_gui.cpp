@@ -177,6 +177,27 @@ class TestStartupGui : public QObject {
     QCOMPARE(h.app->state().storedPassword, password);
   }
 
+  void aFailureAfterTheLoadStillAsksThePassword_data() {
+    QTest::addColumn<int>("row");  // the row holding an amount too long to read
+    QTest::newRow("first row, in the totals' month") << 1;
+    QTest::newRow("second row, met by the row walk") << 2;
+  }
+  void aFailureAfterTheLoadStillAsksThePassword() {
+    // A damaged or foreign book can hold an amount that no integer holds.
+    // The error box shows it, but a book with a password never opens
+    // without asking for it.
+    QFETCH(int, row);
+    AppHarness h;
+    h.registerDataFolder();
+    QList<LedgerEntry> rows{Entry("5", 2, tir), Entry("6", 3, mordad)};
+    rows[row - 1].amount = QStringLiteral("123,456,789,012,345,678,901,234");
+    WriteLedger(h.ledgerPath(), rows, 4321);
+    h.start();
+    QVERIFY(!h.prompter.errors.isEmpty());
+    QCOMPARE(h.passwordShown, 1);
+    QCOMPARE(h.app->state().storedPassword, 4321);
+  }
+
   void withoutRightToLeftSupportTheProgramEnds() {
     AppHarness h;
     h.registerDataFolder();

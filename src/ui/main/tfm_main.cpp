@@ -784,21 +784,26 @@ void Tfm_main::runStartup() {
       prompter_.showMessage(kDamagedNotKept + QLatin1Char('\n') +
                             QDir::toNativeSeparators(state_.ledgerPath));
   }
-  editor_->RecomputeTotals();
-  // 7. Row walk, stopping at the first row without an amount. The cursor
-  // moves row by row; the totals are recomputed once, when the walk ends.
-  {
-    LedgerTable::BulkUpdate bulk(table);
-    for (int row = 1; row < table.rowCount(); ++row) {
-      table.setCurrentRow(row);
-      if (!editor_->CheckAmount()) break;
+  // An amount that cannot be read stops the totals and the row walk with
+  // the error box, but never the password: a book that holds one must not
+  // open without it.
+  guarded([&] {
+    editor_->RecomputeTotals();
+    // 7. Row walk, stopping at the first row without an amount. The cursor
+    // moves row by row; the totals are recomputed once, when the walk ends.
+    {
+      LedgerTable::BulkUpdate bulk(table);
+      for (int row = 1; row < table.rowCount(); ++row) {
+        table.setCurrentRow(row);
+        if (!editor_->CheckAmount()) break;
+      }
     }
-  }
-  // 8. The last row becomes current; Label1 stays empty until the next
-  // recomputation.
-  table.setCurrentRow(table.rowCount() - 1);
-  editor_->clearTotalLabel(1);
-  totalsChanged();
+    // 8. The last row becomes current; Label1 stays empty until the next
+    // recomputation.
+    table.setCurrentRow(table.rowCount() - 1);
+    editor_->clearTotalLabel(1);
+    totalsChanged();
+  });
   // 9. Password.
   state_.passwordMode = 0;
   if (state_.storedPassword != 0 && hooks_.showPassword) hooks_.showPassword();
