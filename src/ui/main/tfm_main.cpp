@@ -624,10 +624,18 @@ bool Tfm_main::gridKeyEvent(QObject *target, QEvent *event, bool inEditor) {
         guarded([this] { editor_->sg1KeyUp(); });
       }
       if (!done) {
+        QObject *receiver = target;
+        // Tab leaves the grid from its cell editor too: the editor's own Tab
+        // would walk on to the next cell instead.
+        if (inEditor && event->type() == QEvent::KeyPress &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+          finishEditing();
+          receiver = sg1;
+        }
         // Deliver it once, past these rules: the editor, the view or the
         // parents it propagates to must not run them a second time.
         forwarding_ = true;
-        QCoreApplication::sendEvent(target, event);
+        QCoreApplication::sendEvent(receiver, event);
         forwarding_ = false;
       }
       event->accept();

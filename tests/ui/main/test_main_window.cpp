@@ -296,6 +296,27 @@ class TestMainWindow : public QObject {
     QVERIFY(h->prompter.messages.isEmpty());
   }
 
+  void tabLeavesTheGrid_data() {
+    QTest::addColumn<QString>("keys");  // typed before Tab
+    QTest::newRow("amount editor open") << QStringLiteral("5");
+    QTest::newRow("description editor open") << QStringLiteral("5\rx");
+    QTest::newRow("heading, no editor") << QStringLiteral("5\rx\r");
+  }
+  void tabLeavesTheGrid() {
+    // Tab moves the focus to the next control, from the grid and from its
+    // cell editor alike: it never walks to another cell.
+    QFETCH(QString, keys);
+    enter(2, keys);
+    QCOMPARE(openEditor() != nullptr, t->currentColumn() != LedgerTable::Heading);
+    const int column = t->currentColumn();
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    QVERIFY(focus() != w->sg1 && !w->sg1->isAncestorOf(focus()));
+    QCOMPARE(t->currentColumn(), column);
+    QCOMPARE(t->currentRow(), 1);
+    if (keys.endsWith(QLatin1Char('x'))) QCOMPARE(t->cell(LedgerTable::Description, 1), "x");
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("5"));
+  }
+
   void ctrlDeleteAsksAndDeletesTheLine_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("inEditor");
