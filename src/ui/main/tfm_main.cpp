@@ -325,6 +325,9 @@ void Tfm_main::buildClient() {
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setHighlightSections(false);
+  // The header is the grid's fixed row: a click on it selects nothing and
+  // leaves the cursor where it is.
+  header->setSectionsClickable(false);
   for (int c = 0; c < LedgerTable::kColumns; ++c)
     sg1->setColumnWidth(c, LedgerTable::ColumnWidth(c));
   sg1->setShowGrid(true);

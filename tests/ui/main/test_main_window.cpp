@@ -478,6 +478,17 @@ class TestMainWindow : public QObject {
     QCOMPARE(t->cell(1, 0), QStringLiteral("z"));
   }
 
+  void clickOnTheFixedHeaderMovesNothing() {
+    for (int i = 1; i <= 3; ++i) enter(2, QString::number(i));
+    QCOMPARE(t->currentRow(), 3);
+    QHeaderView *header = w->sg1->horizontalHeader();
+    const QPoint description(header->sectionViewportPosition(1) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, description);
+    QCOMPARE(t->currentRow(), 3);
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Amount));
+    QCOMPARE(w->sg1->selectionModel()->selectedIndexes().size(), 1);
+  }
+
   void conversionFailureShowsTheErrorBoxAndGoesOn() {
     SetDecimalSeparator(QLatin1Char('/'));
     enter(2, QStringLiteral("1.5"));
