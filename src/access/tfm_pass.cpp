@@ -124,7 +124,7 @@ void Tfm_pass::EditChange(QLineEdit *edit) {
   // the field keeps what was typed.
   RunGuarded(prompter_, [&] {
     const QString text = edit->text();
-    const QString filtered = FilterNumericEntry(text, kMaximum);
+    const QString filtered = FilterNumericEntry(LatinDigits(text), kMaximum);
     if (filtered != text) edit->setText(filtered);
   });
 }

@@ -162,6 +162,19 @@ QString FilterNumericEntry(const QString &text, double maximum) {
   return digits;
 }
 
+QChar LatinDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= 0x06F0 && u <= 0x06F9) return QChar(char16_t('0' + (u - 0x06F0)));
+  if (u >= 0x0660 && u <= 0x0669) return QChar(char16_t('0' + (u - 0x0660)));
+  return c;
+}
+
+QString LatinDigits(const QString &text) {
+  QString out = text;
+  for (QChar &c : out) c = LatinDigit(c);
+  return out;
+}
+
 bool IsAmountKey(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 8;

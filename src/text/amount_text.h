@@ -29,6 +29,11 @@ double StrictParseDecimal(const QString &text);
 // x1000 and x100 shortcuts, never above maximum (one digit dropped per call).
 QString FilterNumericEntry(const QString &text, double maximum);
 
+// A Persian keyboard types the digits U+06F0..U+06F9 (and an Arabic one
+// U+0660..U+0669): the same digits, so numeric fields take them as "0".."9".
+QChar LatinDigit(QChar c);
+QString LatinDigits(const QString &text);
+
 // The characters the amount column accepts: digits, "+", "-", "." and
 // backspace (code 8).
 bool IsAmountKey(QChar c);

@@ -222,6 +222,9 @@ class TestPasswordWindow : public QObject {
                                        << "1200" << 0;
     QTest::newRow("shortcut past the maximum") << "100000+"
                                                << "100000" << 0;
+    // A Persian keyboard's digits are the same digits.
+    QTest::newRow("persian digits") << QString::fromUtf8("۱۲۳۴") << "1234" << 0;
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("٠٥٦٧") << "0567" << 0;
     // A letter in an empty field cannot be read: the error box, and the field
     // keeps it.
     QTest::newRow("letter in empty field") << "a"
@@ -237,7 +240,15 @@ class TestPasswordWindow : public QObject {
     QueuedPrompter prompter;
     Tfm_pass w(state, prompter);
     w.show();
-    QTest::keyClicks(w.Edit1, typed);
+    // keyClicks takes Latin-1 only; other letters arrive as key events with text.
+    for (QChar c : typed) {
+      if (c.unicode() < 0x80) {
+        QTest::keyClick(w.Edit1, c.toLatin1());
+      } else {
+        QTest::sendKeyEvent(QTest::Press, w.Edit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w.Edit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
     QCOMPARE(w.Edit1->text(), kept);
     QCOMPARE(prompter.errors.size(), errors);
     QVERIFY(w.isVisible());

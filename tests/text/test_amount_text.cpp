@@ -348,6 +348,23 @@ class TestAmountText : public QObject {
     QCOMPARE(IsAmountKey(c), accepted);
   }
 
+  void latinDigits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("latin");
+    QTest::newRow("persian") << QString::fromUtf8("۰۱۲۳۴۵۶۷۸۹") << "0123456789";
+    QTest::newRow("arabic-indic") << QString::fromUtf8("٠١٢٣٤٥٦٧٨٩") << "0123456789";
+    QTest::newRow("mixed with letters")
+        << QString::fromUtf8("قسط ۳ از 12") << QString::fromUtf8("قسط 3 از 12");
+    QTest::newRow("decimal separator stays")
+        << QString::fromUtf8("۱٫۵") << QString::fromUtf8("1٫5");
+    QTest::newRow("empty") << QString() << QString();
+  }
+  void latinDigits() {
+    QFETCH(QString, text);
+    QFETCH(QString, latin);
+    QCOMPARE(LatinDigits(text), latin);
+  }
+
   void formatNumber_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QChar>("separator");
