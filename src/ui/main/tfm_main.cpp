@@ -113,6 +113,11 @@ QChar TypedCharacter(const QKeyEvent *event) {
     default:
       break;
   }
+  // Alt or Ctrl with a key is a command (a menu's access key), not typing;
+  // both together may be AltGr, which types.
+  const Qt::KeyboardModifiers commandKeys =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if (commandKeys == Qt::ControlModifier || commandKeys == Qt::AltModifier) return {};
   const QString text = event->text();
   if (text.isEmpty()) return {};
   const QChar c = text.at(0);

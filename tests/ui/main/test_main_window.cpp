@@ -251,6 +251,30 @@ class TestMainWindow : public QObject {
     QCOMPARE(h->prompter.messages, QStringList{kNoHeading});
   }
 
+  void keysWithAltOrCtrlTypeNothing_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("headed");
+    QTest::newRow("Alt, no heading") << int(Qt::AltModifier) << false;
+    QTest::newRow("Alt, headed row") << int(Qt::AltModifier) << true;
+    QTest::newRow("Ctrl, headed row") << int(Qt::ControlModifier) << true;
+  }
+  void keysWithAltOrCtrlTypeNothing() {
+    // Alt+digit is a menu's access key, Ctrl+digit no character: neither
+    // reaches the character rules, so no message and no amount.
+    QFETCH(int, modifiers);
+    QFETCH(bool, headed);
+    if (headed) enter(2, QStringLiteral("5"));
+    const QString before = t->cell(LedgerTable::Amount, 1);
+    QTest::keyClick(focus(), Qt::Key_7, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(focus(), Qt::Key_9, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(h->prompter.messages.isEmpty());
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), before);
+    if (headed) {
+      type(QStringLiteral("8"));  // the buffer was left alone
+      QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("58"));
+    }
+  }
+
   void downOnTheLastRowAndUpDownOnAnEmptyRow() {
     // One empty entry row: nothing happens, nothing is shown.
     QTest::keyClick(w->sg1, Qt::Key_Down);
