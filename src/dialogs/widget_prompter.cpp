@@ -28,7 +28,11 @@ WidgetPrompter::WidgetPrompter(QWidget *parent, Tfm_question *question)
     : parent_(parent), question_(question) {}
 
 void WidgetPrompter::showMessage(const QString &text) {
-  ShowBox(parent_, "messageBox", QMessageBox::NoIcon, QString(), text);
+  // Messages break lines with carriage returns, which a label does not.
+  QString shown = text;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  ShowBox(parent_, "messageBox", QMessageBox::NoIcon, QString(), shown);
 }
 
 void WidgetPrompter::showError(const QString &text) {

@@ -63,6 +63,19 @@ class TestWidgetPrompterGui : public QObject {
     QCOMPARE(int(seen.icon), icon);
   }
 
+  void carriageReturnsBreakLines() {
+    WidgetPrompter prompter(nullptr, nullptr);
+    Seen seen;
+    ModalScript script;
+    script.when("messageBox", [&](QWidget *w) {
+      seen = Look(w);
+      QTest::keyClick(w, Qt::Key_Return);
+    });
+    prompter.showMessage(QStringLiteral("one\r\rtwo\r\nthree"));
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(seen.text, QStringLiteral("one\n\ntwo\nthree"));
+  }
+
   void choose_data() {
     QTest::addColumn<int>("click");  // -1: Esc
     QTest::addColumn<int>("result");

@@ -229,6 +229,9 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
     buffer_.clear();
     return CharVerdict::ToCellEditor;
   }
+  // The Persian layout types its own digits on the number row: they are the
+  // same digits.
+  character = LatinDigit(character);
   if (!IsAmountKey(character)) return CharVerdict::Refuse;
   ApplyAmountKey(character);
   t.setCell(LedgerTable::Amount, row, GroupThousands(buffer_));

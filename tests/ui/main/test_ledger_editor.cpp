@@ -363,6 +363,8 @@ class TestLedgerEditor : public QObject {
                                       << "0.5" + bs << QStringList{"0", "0.", "0.5", "0."};
     QTest::newRow("always typed anew") << "5,000"
                                        << "7" << QStringList{"7"};
+    QTest::newRow("persian digits")
+        << "" << QString::fromUtf8("۲۵+") << QStringList{"2", "25", "25,000"};
     QTest::newRow("letters vanish") << "5,000"
                                     << "a" << QStringList{"5,000"};
     QTest::newRow("two points stay under plus")
@@ -523,7 +525,10 @@ class TestLedgerEditor : public QObject {
     QTest::newRow("letter, no heading") << 0 << false << QChar('a') << int(V::Refuse) << kNoHeading;
     QTest::newRow("amount digit") << 0 << true << QChar('5') << int(V::AmountShown) << QString();
     QTest::newRow("amount letter") << 0 << true << QChar('a') << int(V::Refuse) << QString();
-    QTest::newRow("persian digit") << 0 << true << QChar(0x06F5) << int(V::Refuse) << QString();
+    QTest::newRow("persian digit")
+        << 0 << true << QChar(0x06F5) << int(V::AmountShown) << QString();
+    QTest::newRow("arabic decimal separator")
+        << 0 << true << QChar(0x066B) << int(V::Refuse) << QString();
     QTest::newRow("enter in amount") << 0 << true << enter << int(V::Refuse) << QString();
     QTest::newRow("esc in amount") << 0 << true << esc << int(V::Refuse) << QString();
     QTest::newRow("backspace in amount") << 0 << true << bs << int(V::AmountShown) << QString();
