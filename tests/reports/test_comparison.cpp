@@ -2,6 +2,7 @@
 
 #include "ledger/categories.h"
 #include "reports/comparison.h"
+#include "support/ledger_books.h"
 #include "text/amount_text.h"
 
 #include <QElapsedTimer>
@@ -12,18 +13,6 @@ using Stop = ComparisonResult::Stop;
 
 const QString hIncome = QStringLiteral("درآمد");
 const QString hFood = QStringLiteral("هزینه مواد غذایی");
-
-LedgerTable Book(const QList<LedgerEntry> &entries) {
-  LedgerTable t;
-  t.setRowCount(int(entries.size()) + 1);
-  for (int i = 0; i < entries.size(); ++i) {
-    t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
-    t.setCell(LedgerTable::Description, i + 1, entries[i].description);
-    t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
-    t.setCell(LedgerTable::Date, i + 1, entries[i].date);
-  }
-  return t;
-}
 
 // The rows as the grid shows them, one list of twelve texts per month.
 QList<QStringList> Texts(const ComparisonResult &r) {

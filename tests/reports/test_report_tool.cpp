@@ -1,6 +1,7 @@
 #include "ledger/ledger_file.h"
 #include "reports/comparison.h"
 #include "reports/statement.h"
+#include "support/ledger_books.h"
 #include "text/conversion_error.h"
 
 #include <QProcess>
@@ -40,14 +41,7 @@ class TestReportTool : public QObject {
   LedgerTable loaded;  // the book as the tool reads it back
 
   QString Write(const QString &name, const QList<LedgerEntry> &entries) {
-    LedgerTable t;
-    t.setRowCount(int(entries.size()) + 1);
-    for (int i = 0; i < entries.size(); ++i) {
-      t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
-      t.setCell(LedgerTable::Description, i + 1, entries[i].description);
-      t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
-      t.setCell(LedgerTable::Date, i + 1, entries[i].date);
-    }
+    LedgerTable t = Book(entries);
     const QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};

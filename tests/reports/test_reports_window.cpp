@@ -6,6 +6,7 @@
 #include "reports/statement.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
+#include "support/ledger_books.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 #include "ui/main/persian_keyboard.h"
@@ -23,16 +24,6 @@
 namespace {
 const QString hIncome = QStringLiteral("درآمد");
 const QString hFood = QStringLiteral("هزینه مواد غذایی");
-
-void Fill(LedgerTable &t, const QList<LedgerEntry> &entries) {
-  t.setRowCount(int(entries.size()) + 1);
-  for (int i = 0; i < entries.size(); ++i) {
-    t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
-    t.setCell(LedgerTable::Description, i + 1, entries[i].description);
-    t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
-    t.setCell(LedgerTable::Date, i + 1, entries[i].date);
-  }
-}
 
 QStringList GridRow(const ReportGrid *g, int row, int columns) {
   QStringList r;
@@ -93,12 +84,12 @@ class TestReportsWindow : public QObject {
   QueuedPrompter prompter;
 
   void Book() {
-    Fill(state.table,
-         {{"1,500", QStringLiteral("حقوق"), hIncome, QStringLiteral("فروردین 1404")},
-          {"400", QStringLiteral("نان"), hFood, QStringLiteral("اسفند 1403")},
-          {"2,000", QStringLiteral("اجاره"), QStringLiteral("هزینه اجاره و منزل"),
-           QStringLiteral("فروردین 1404")},
-          {"250", QStringLiteral("نان و شیر"), hFood, QStringLiteral("فروردین 1404")}});
+    FillBook(state.table,
+             {{"1,500", QStringLiteral("حقوق"), hIncome, QStringLiteral("فروردین 1404")},
+              {"400", QStringLiteral("نان"), hFood, QStringLiteral("اسفند 1403")},
+              {"2,000", QStringLiteral("اجاره"), QStringLiteral("هزینه اجاره و منزل"),
+               QStringLiteral("فروردین 1404")},
+              {"250", QStringLiteral("نان و شیر"), hFood, QStringLiteral("فروردین 1404")}});
   }
 
  private slots:
@@ -438,26 +429,27 @@ class TestReportsWindow : public QObject {
   void screenshots() {
     const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
     if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
-    Fill(state.table,
-         {{"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اسفند 1403")},
-          {"1,250,000", QStringLiteral("نان و شیر و میوه"), hFood, QStringLiteral("اسفند 1403")},
-          {"4,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"),
-           QStringLiteral("اسفند 1403")},
-          {"950,000", QStringLiteral("قبض برق"), QStringLiteral("هزینه آب و برق و گاز"),
-           QStringLiteral("اسفند 1403")},
-          {"2,400,000", QStringLiteral("لباس عید بچه‌ها"),
-           QStringLiteral("هزینه پوشاک"), QStringLiteral("اسفند 1403")},
-          {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("فروردین 1404")},
-          {"3,500,000", QStringLiteral("سفر نوروز به شمال"),
-           QStringLiteral("هزینه مسافرت و تفریحات"), QStringLiteral("فروردین 1404")},
-          {"600,000", QStringLiteral("هدیه تولد"), QStringLiteral("هزینه کادو و برج"),
-           QStringLiteral("فروردین 1404")},
-          {"1,100,000", QStringLiteral("نان و گوشت"), hFood, QStringLiteral("فروردین 1404")},
-          {"350,000", QStringLiteral("شارژ موبایل"), QStringLiteral("هزینه تلفن و موبایل"),
-           QStringLiteral("اردیبهشت 1404")},
-          {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اردیبهشت 1404")},
-          {"400,000", QStringLiteral("دارو"), QStringLiteral("سایر مخارج"),
-           QStringLiteral("اردیبهشت 1404")}});
+    FillBook(
+        state.table,
+        {{"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اسفند 1403")},
+         {"1,250,000", QStringLiteral("نان و شیر و میوه"), hFood, QStringLiteral("اسفند 1403")},
+         {"4,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"),
+          QStringLiteral("اسفند 1403")},
+         {"950,000", QStringLiteral("قبض برق"), QStringLiteral("هزینه آب و برق و گاز"),
+          QStringLiteral("اسفند 1403")},
+         {"2,400,000", QStringLiteral("لباس عید بچه‌ها"),
+          QStringLiteral("هزینه پوشاک"), QStringLiteral("اسفند 1403")},
+         {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("فروردین 1404")},
+         {"3,500,000", QStringLiteral("سفر نوروز به شمال"),
+          QStringLiteral("هزینه مسافرت و تفریحات"), QStringLiteral("فروردین 1404")},
+         {"600,000", QStringLiteral("هدیه تولد"), QStringLiteral("هزینه کادو و برج"),
+          QStringLiteral("فروردین 1404")},
+         {"1,100,000", QStringLiteral("نان و گوشت"), hFood, QStringLiteral("فروردین 1404")},
+         {"350,000", QStringLiteral("شارژ موبایل"), QStringLiteral("هزینه تلفن و موبایل"),
+          QStringLiteral("اردیبهشت 1404")},
+         {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اردیبهشت 1404")},
+         {"400,000", QStringLiteral("دارو"), QStringLiteral("سایر مخارج"),
+          QStringLiteral("اردیبهشت 1404")}});
     Tfm_goz goz(state, prompter);
     goz.show();
     SetRange(goz, "اسفند", "1403", "اردیبهشت", "1404");

@@ -2,6 +2,7 @@
 
 #include "reports/period_walk.h"
 #include "reports/statement.h"
+#include "support/ledger_books.h"
 #include "text/amount_text.h"
 
 #include <QtTest>
@@ -17,19 +18,6 @@ const QString hFood = QStringLiteral("هزینه مواد غذایی");
 const QString hRent = QStringLiteral("هزینه اجاره و منزل");
 const QString hOther = QStringLiteral("سایر مخارج");
 const QString hOtherArabicYeh = QStringLiteral("ساير مخارج");
-
-// A book from rows of (amount, description, heading, date).
-LedgerTable Book(const QList<LedgerEntry> &entries) {
-  LedgerTable t;
-  t.setRowCount(int(entries.size()) + 1);
-  for (int i = 0; i < entries.size(); ++i) {
-    t.setCell(LedgerTable::Amount, i + 1, entries[i].amount);
-    t.setCell(LedgerTable::Description, i + 1, entries[i].description);
-    t.setCell(LedgerTable::Heading, i + 1, entries[i].heading);
-    t.setCell(LedgerTable::Date, i + 1, entries[i].date);
-  }
-  return t;
-}
 
 LedgerTable HeaderOnly() {
   LedgerTable t;
