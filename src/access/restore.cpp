@@ -42,6 +42,10 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
   if (outcome.status != LoadStatus::Complete) return outcome;
 
   CopyLedgerTable(scratch, state.table);
+  // As after a load at start-up: the first entry is current, so the totals
+  // that follow the cursor count the restored book, not the row the cursor
+  // was on (the header row, after an emptied book was saved).
+  state.table.setCurrentRow(1);
   state.storedPassword = password;
   outcome.replaced = true;
   return outcome;

@@ -216,6 +216,47 @@ class TestRestore : public QObject {
     QCOMPARE(Cells(copy), RoundTrip(mistaken));
     QCOMPARE(password, 2222);
   }
+
+  // A restore reads the file like a start does: the first entry becomes
+  // current, so the totals follow the restored book, not the cursor's old row
+  // (which may be the header row once the book had been emptied and saved).
+  void restoreMakesFirstEntryCurrent_data() {
+    QTest::addColumn<QList<int>>("book");
+    QTest::addColumn<int>("cursorRow");
+    QTest::addColumn<QList<int>>("file");
+    QTest::addColumn<int>("expectedRow");
+    QTest::newRow("cursor on the last row")
+        << QList<int>{1000, 2000, 3000} << 3 << QList<int>{7000, 8000, 9000, 9500} << 1;
+    QTest::newRow("file without entries") << QList<int>{1000, 2000} << 2 << QList<int>{} << 0;
+    // Last: a header made ordinary stays so for the rest of the run.
+    QTest::newRow("emptied book, cursor on the header")
+        << QList<int>{} << 0 << QList<int>{7000, 8000} << 1;
+  }
+
+  void restoreMakesFirstEntryCurrent() {
+    QFETCH(QList<int>, book);
+    QFETCH(int, cursorRow);
+    QFETCH(QList<int>, file);
+    QFETCH(int, expectedRow);
+    if (book.isEmpty())
+      state_.table.setRowCount(1);  // as deleting every entry and saving leaves it
+    else
+      Fill(state_.table, book);
+    state_.table.setCurrent(LedgerTable::Amount, cursorRow);
+    QCOMPARE(state_.table.currentRow(), cursorRow);
+
+    LedgerTable other;
+    if (file.isEmpty())
+      other.setRowCount(1);
+    else
+      Fill(other, file);
+    const QString picked = QDir(folder()).filePath(QStringLiteral("copy.zrv"));
+    WriteFile(picked, LedgerFileBytes(other, 0));
+
+    QVERIFY(RestoreLedgerFrom(state_, picked).replaced);
+    QCOMPARE(state_.table.currentRow(), expectedRow);
+    QCOMPARE(state_.table.currentColumn(), int(LedgerTable::Amount));
+  }
 };
 
 QTEST_MAIN(TestRestore)
