@@ -1,5 +1,6 @@
 #include "reports/report_grid.h"
 
+#include "ui/fit_text_delegate.h"
 #include "ui/fonts.h"
 
 #include <QHeaderView>
@@ -59,6 +60,7 @@ class ReportGrid::Model : public QAbstractTableModel {
 ReportGrid::ReportGrid(const QList<int> &columnWidths, QWidget *parent)
     : QTableView(parent), model_(new Model(int(columnWidths.size()), this)) {
   setModel(model_);
+  setItemDelegate(new FitTextDelegate(this));
   setFont(UiFont(15));
   horizontalHeader()->hide();
   verticalHeader()->hide();

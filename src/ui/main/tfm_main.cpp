@@ -159,11 +159,11 @@ class Tfm_main::TableFollower : public LedgerTable::Listener {
 // ---------------------------------------------------------------------------
 
 GridDelegate::GridDelegate(Tfm_main &window, QObject *parent)
-    : QStyledItemDelegate(parent), window_(window) {}
+    : FitTextDelegate(parent), window_(window) {}
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const {
-  QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget *w = FitTextDelegate::createEditor(parent, option, index);
   if (auto *edit = qobject_cast<QLineEdit *>(w)) {
     edit->setFont(UiFont(15));
     edit->setReadOnly(index.column() == LedgerTable::Amount);

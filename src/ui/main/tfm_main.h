@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/fit_text_delegate.h"
 #include "ui/main/ledger_editor.h"
 
 #include <QMainWindow>
@@ -31,7 +32,7 @@ class Tfm_main;
 
 // The grid's cell editors: the description is edited in place; the amount
 // editor only shows the amount buffer and never takes typed text.
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public FitTextDelegate {
   Q_OBJECT
  public:
   explicit GridDelegate(Tfm_main &window, QObject *parent = nullptr);
