@@ -1,34 +1,11 @@
 #include "app/tool_commands.h"
+#include "app/tool_output.h"
 
 #include "ledger/ledger_file.h"
 
 namespace {
 
 enum ExitStatus { kWhole = 0, kDamaged = 1, kMissing = 2, kUsage = 64 };
-
-QString MissingMessage(const QString &path) {
-  return QStringLiteral("فایل «%1» پیدا نشد").arg(path);
-}
-
-// One field of RFC 4180: quoted when it holds a comma, a quote or a line
-// break, with quotes doubled.
-void WriteCsvField(QTextStream &out, const QString &field) {
-  static const QString special = QStringLiteral(",\"\r\n");
-  bool quote = false;
-  for (QChar ch : field) {
-    if (special.contains(ch)) {
-      quote = true;
-      break;
-    }
-  }
-  if (!quote) {
-    out << field;
-    return;
-  }
-  QString doubled = field;
-  doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  out << '"' << doubled << '"';
-}
 
 // Loads the file named by the single argument. Returns -1 when it read (whole
 // or damaged) and an exit status otherwise.
@@ -40,7 +17,7 @@ int LoadForCommand(const QStringList &args, const char *command, QTextStream &er
   }
   status = LoadLedger(args.front(), table, password, &info);
   if (status == LoadStatus::Missing) {
-    err << MissingMessage(args.front()) << '\n';
+    err << MissingFileMessage(args.front()) << '\n';
     return kMissing;
   }
   return -1;
@@ -83,11 +60,9 @@ int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     return code;
   // A damaged file still gives what could be read, then the message.
   for (int r = 0; r < table.rowCount(); ++r) {
-    for (int c = 0; c < LedgerTable::kColumns; ++c) {
-      if (c) out << ',';
-      WriteCsvField(out, table.cell(c, r));
-    }
-    out << "\r\n";
+    QStringList fields;
+    for (int c = 0; c < LedgerTable::kColumns; ++c) fields << table.cell(c, r);
+    WriteCsvRecord(out, fields);
   }
   return FinishLoaded(status, out, err);
 }

@@ -1,4 +1,5 @@
 #include "app/tool_commands.h"
+#include "app/tool_output.h"
 
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
@@ -17,33 +18,13 @@ const char kStatementUsage[] =
     "  LIST: the category boxes 1 to 10, comma-separated\n";
 const char kCompareUsage[] = "usage: kazhvan-tool compare FILE\n";
 
-// One record of RFC 4180: fields quoted when they hold a comma, a quote or a
-// line break, quotes doubled, CRLF at the end.
-void WriteCsvRecord(QTextStream &out, const QStringList &fields) {
-  static const QString special = QStringLiteral(",\"\r\n");
-  for (qsizetype i = 0; i < fields.size(); ++i) {
-    if (i) out << ',';
-    const QString &field = fields[i];
-    bool quote = false;
-    for (QChar ch : field) quote = quote || special.contains(ch);
-    if (quote) {
-      QString doubled = field;
-      doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-      out << '"' << doubled << '"';
-    } else {
-      out << field;
-    }
-  }
-  out << "\r\n";
-}
-
 // Loads the book for a report. Returns -1 when it was read whole, an exit
 // status otherwise (with the message written).
 int LoadBook(const QString &path, LedgerTable &table, QTextStream &err) {
   qint32 password = 0;
   switch (LoadLedger(path, table, password)) {
     case LoadStatus::Missing:
-      err << QStringLiteral("فایل «%1» پیدا نشد").arg(path) << '\n';
+      err << MissingFileMessage(path) << '\n';
       return kMissing;
     case LoadStatus::Damaged:
       // A part of a book would give figures that look right and are not.
