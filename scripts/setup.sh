@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-  qt6-charts-dev libqt6charts6
+  qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   fonts-noto-core fonts-noto-ui-core fonts-noto-extra fonts-farsiweb
