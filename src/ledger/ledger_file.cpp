@@ -2,10 +2,12 @@
 
 #include "text/amount_text.h"
 #include "text/ansi_codec.h"
+#include "text/bidi_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -13,6 +15,11 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -54,31 +61,98 @@ class CellCache {
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
-class ByteReader {
+// The bytes of a file, from memory (nothing copied) or from a device read a
+// piece at a time, so that a large file is never all in memory at once.
+class ByteSource {
  public:
-  ByteReader(const char *data, qint64 size) : data_(data), size_(std::max<qint64>(size, 0)) {}
-  qint64 remaining() const { return size_ - pos_; }
+  ByteSource(const char *data, qint64 size)
+      : data_(data), end_(std::max<qint64>(size, 0)), size_(end_) {}
+  ByteSource(QIODevice *device, qint64 chunk)
+      : device_(device), chunk_(std::max<qint64>(chunk, 1)), size_(device->size()) {}
+
+  qint64 size() const { return size_; }
+  qint64 position() const { return base_ + begin_; }
+  bool failed() const { return failed_; }
+
+  // Back to the first byte.
+  bool rewind() {
+    begin_ = 0;
+    if (!device_) return true;
+    end_ = 0;
+    base_ = 0;
+    eof_ = false;
+    return device_->seek(0);
+  }
+  // False when fewer than 4 bytes remain; those are consumed.
   bool readInt32(qint32 &value) {
-    if (remaining() < 4) {
-      pos_ = size_;
+    if (fill(4) < 4) {
+      begin_ = end_;
       return false;
     }
-    value = qFromLittleEndian<qint32>(data_ + pos_);
-    pos_ += 4;
+    value = qFromLittleEndian<qint32>(data() + begin_);
+    begin_ += 4;
     return true;
   }
-  // Up to n bytes; fewer when the data ends first.
+  // Up to n bytes in one piece; fewer when the data ends first.
   const char *take(qint64 n, qint64 &got) {
-    got = std::min(n, remaining());
-    const char *p = data_ + pos_;
-    pos_ += got;
+    got = std::min(n, fill(n));
+    const char *p = data() + begin_;
+    begin_ += got;
     return p;
   }
+  // Passes over up to n bytes, a piece at a time; returns how many there were.
+  qint64 skip(qint64 n) {
+    qint64 skipped = 0;
+    while (skipped < n) {
+      const qint64 got =
+          std::min(n - skipped, fill(std::min(n - skipped, std::max(chunk_, 4096ll))));
+      if (got == 0) break;
+      begin_ += got;
+      skipped += got;
+    }
+    return skipped;
+  }
+  bool atEnd() { return fill(1) == 0; }
 
  private:
-  const char *data_;
-  qint64 size_;
-  qint64 pos_ = 0;
+  const char *data() const { return device_ ? buffer_.constData() : data_; }
+
+  // Makes at least need bytes ready when the source still has them; returns
+  // how many are ready. The buffer grows only as far as bytes really arrive.
+  qint64 fill(qint64 need) {
+    qint64 ready = end_ - begin_;
+    if (ready >= need || !device_ || eof_) return ready;
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.constData() + begin_, size_t(ready));
+      base_ += begin_;
+      begin_ = 0;
+      end_ = ready;
+    }
+    while (end_ < need && !eof_) {
+      const qint64 left = std::max<qint64>(device_->bytesAvailable(), 1);
+      const qint64 target = std::min(std::max(need, chunk_), end_ + left);
+      if (buffer_.size() < target) buffer_.resize(qsizetype(target));
+      const qint64 n = device_->read(buffer_.data() + end_, target - end_);
+      if (n <= 0) {
+        failed_ = n < 0;
+        eof_ = true;
+        break;
+      }
+      end_ += n;
+    }
+    return end_ - begin_;
+  }
+
+  const char *data_ = nullptr;
+  QIODevice *device_ = nullptr;
+  qint64 chunk_ = 0;
+  QByteArray buffer_;
+  qint64 begin_ = 0;  // next byte, in data() terms
+  qint64 end_ = 0;    // end of the bytes ready
+  qint64 base_ = 0;   // file offset of data()[0]
+  qint64 size_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
 };
 
 void EmptyTable(LedgerTable &table) {
@@ -87,84 +161,159 @@ void EmptyTable(LedgerTable &table) {
   table.setCurrentRow(1);
 }
 
-// The row count after a damaged read: R, unless the file could not hold that
-// many rows at all.
-qint32 BoundedRows(qint32 rows, qint64 bytesAfterHeader, bool rowsFromFile) {
-  if (!rowsFromFile) return rows;
-  const qint64 possible = std::max<qint64>(bytesAfterHeader / kMinCellSize, 1);
-  return qint32(std::min<qint64>(rows, possible));
-}
-
-LoadStatus Parse(const char *data, qint64 size, LedgerTable &table, qint32 &storedPassword,
-                 LedgerFileInfo *info) {
-  ByteReader in(data, size);
+struct Header {
   qint32 columns = kPresetColumns, rows = kPresetRows, password = kPresetPassword;
   int fieldsRead = 0;
-  bool whole = in.readInt32(columns) && ++fieldsRead && in.readInt32(rows) && ++fieldsRead &&
-               in.readInt32(password) && ++fieldsRead;
-  storedPassword = password;
-  if (info) {
-    info->columns = columns;
-    info->rows = rows;
-    info->headerFieldsRead = fieldsRead;
-    info->fileSize = size;
-  }
-  const qint64 bytesAfterHeader = std::max<qint64>(size - kHeaderSize, 0);
-  if (!whole) {
-    table.setRowCount(BoundedRows(rows, bytesAfterHeader, fieldsRead >= 2));
-    return LoadStatus::Damaged;
-  }
-  // Counts the writer never makes: the file is damaged. Nothing is read.
-  if (columns < 0 || rows < 0) {
-    table.setRowCount(BoundedRows(rows, bytesAfterHeader, true));
-    return LoadStatus::Damaged;
-  }
-  // Every cell needs at least its length field, so a count the remaining bytes
-  // cannot hold is known to be damaged before anything large is set up.
-  const qint64 possibleRows = bytesAfterHeader / kMinCellSize;
-  const qint32 shownRows = BoundedRows(rows, bytesAfterHeader, true);
-  table.setRowCount(shownRows);
-  if (columns > 0 && rows > 0) {
-    // Room for the rows a whole file of this size could hold, C cells each.
-    // Only a saving of reallocations: a damaged header can ask for more
-    // memory than there is, and the reading then goes on without it.
-    const qint64 wholeRows = possibleRows / std::max<qint64>(columns, 1);
-    try {
-      table.reserve(qint32(std::min<qint64>(shownRows, wholeRows)));
-    } catch (const std::bad_alloc &) {
-    }
-  }
+  bool whole() const { return fieldsRead == 3; }
+};
 
-  if (shownRows < rows) whole = false;
-  if (columns == 0 || rows == 0) return whole ? LoadStatus::Complete : LoadStatus::Damaged;
+Header ReadHeader(ByteSource &in) {
+  Header h;
+  if (in.readInt32(h.columns) && ++h.fieldsRead && in.readInt32(h.rows) && ++h.fieldsRead &&
+      in.readInt32(h.password))
+    ++h.fieldsRead;
+  return h;
+}
+
+struct Walk {
+  bool cellsWhole = true;  // every cell walked over was there whole
+  qint64 column0Rows = 0;  // rows of column 0 whose cell was reached (its length read)
+};
+
+// Walks over the cells column by column, stopping at the first that is not
+// whole and at row column0Limit of column 0 (past it nothing is shown).
+// With a table, the cells of its columns in rows below storeRows are put in
+// it; the walk then ends after the last column the table has.
+Walk WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable *table,
+               qint64 storeRows) {
+  Walk w;
   CellCache cache;
-  bool cellsWhole = true;
-  // Memory that runs out (a far row, a huge text) ends the reading like any
-  // other failure: the cells read so far stay.
-  try {
-    for (qint32 c = 0; c < columns && cellsWhole; ++c) {
-      for (qint32 r = 0; r < rows; ++r) {
-        qint32 length = 0;
-        if (!in.readInt32(length) || length < 0) {
-          cellsWhole = false;  // the cell reads as empty
-          break;
-        }
-        qint64 got = 0;
-        const char *bytes = in.take(length, got);
-        if (got < length) cellsWhole = false;  // keeps the bytes that are there
-        if (c < LedgerTable::kColumns) {
-          const void *zero = std::memchr(bytes, 0, size_t(got));
-          const qsizetype textSize =
-              zero ? qsizetype(static_cast<const char *>(zero) - bytes) : qsizetype(got);
-          table.setCell(c, r, cache.decode(bytes, textSize));
-        }
-        if (!cellsWhole) break;
+  const qint32 columns = table ? std::min<qint32>(h.columns, LedgerTable::kColumns) : h.columns;
+  for (qint32 c = 0; c < columns && w.cellsWhole; ++c) {
+    for (qint32 r = 0; r < h.rows; ++r) {
+      if (c == 0 && r >= column0Limit) {
+        w.cellsWhole = false;
+        break;
+      }
+      qint32 length = 0;
+      if (!in.readInt32(length) || length < 0) {
+        w.cellsWhole = false;  // the cell reads as empty
+        break;
+      }
+      if (c == 0) ++w.column0Rows;
+      qint64 got = 0;
+      if (table && r < storeRows) {
+        const char *bytes = in.take(length, got);  // keeps the bytes that are there
+        const void *zero = std::memchr(bytes, 0, size_t(got));
+        const qsizetype textSize =
+            zero ? qsizetype(static_cast<const char *>(zero) - bytes) : qsizetype(got);
+        table->setCell(c, r, cache.decode(bytes, textSize));
+      } else {
+        got = in.skip(length);
+      }
+      if (got < length) {
+        w.cellsWhole = false;
+        break;
       }
     }
-  } catch (const std::bad_alloc &) {
-    cellsWhole = false;
   }
-  return whole && cellsWhole ? LoadStatus::Complete : LoadStatus::Damaged;
+  return w;
+}
+
+// A damaged file shows no more rows than this, whatever it reached: each
+// stored row costs about a hundred bytes of memory, so one per 32 bytes of
+// file keeps the table within three times the file's size.
+qint64 DamagedRowCap(qint64 bytesAfterHeader) {
+  return std::max<qint64>(bytesAfterHeader / 32, 64);
+}
+
+bool RowIsEmpty(const LedgerTable &table, int row) {
+  for (int c = 0; c < LedgerTable::kColumns; ++c)
+    if (!table.cell(c, row).isEmpty()) return false;
+  return true;
+}
+
+struct ScanResult {
+  Header header;
+  bool whole = false;
+  qint64 column0Rows = 0;  // rows of column 0 reached, up to the damaged cap
+  qint64 cellsEnd = 0;
+};
+
+// The first pass: where the file ends or fails, without keeping anything.
+ScanResult Scan(ByteSource &in) {
+  ScanResult s;
+  s.header = ReadHeader(in);
+  const Header &h = s.header;
+  if (!h.whole() || h.columns < 0 || h.rows < 0) {
+    s.cellsEnd = in.position();
+    return s;
+  }
+  const qint64 bytesAfterHeader = std::max<qint64>(in.size() - kHeaderSize, 0);
+  // Every cell takes at least its length field: a count the bytes cannot hold
+  // is damage known before any cell is read.
+  const qint64 holdable =
+      h.columns > 0 ? bytesAfterHeader / (kMinCellSize * h.columns) : (bytesAfterHeader ? 0 : 1);
+  const bool fits = h.rows <= std::max<qint64>(holdable, 1);
+  Walk w;
+  if (h.columns > 0 && h.rows > 0)
+    w = WalkCells(in, h, fits ? qint64(h.rows) : DamagedRowCap(bytesAfterHeader), nullptr, 0);
+  s.column0Rows = w.column0Rows;
+  s.cellsEnd = in.position();
+  s.whole = fits && w.cellsWhole && !in.failed() && in.atEnd();
+  return s;
+}
+
+LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, LedgerFileInfo *info) {
+  const ScanResult s = Scan(in);
+  const Header &h = s.header;
+  storedPassword = h.password;
+  if (info) {
+    info->columns = h.columns;
+    info->rows = h.rows;
+    info->headerFieldsRead = h.fieldsRead;
+    info->fileSize = in.size();
+    info->cellsEnd = s.cellsEnd;
+  }
+  if (h.fieldsRead < 2) {
+    table.setRowCount(h.rows);  // the preset count: nothing says otherwise
+    return LoadStatus::Damaged;
+  }
+  if (!h.whole() || h.columns < 0 || h.rows < 0) {
+    table.setRowCount(1);  // no row was reached
+    return LoadStatus::Damaged;
+  }
+  const qint64 bytesAfterHeader = std::max<qint64>(in.size() - kHeaderSize, 0);
+  const qint64 shown =
+      s.whole ? qint64(h.rows) : std::min(s.column0Rows, DamagedRowCap(bytesAfterHeader));
+  // A damaged column 0 has no columns after it worth reading.
+  const qint64 column0Limit = s.column0Rows < h.rows ? shown : qint64(h.rows);
+  bool whole = s.whole;
+  if (shown > 0 && h.columns > 0) {
+    if (whole) {
+      try {
+        table.reserve(int(shown));
+      } catch (const std::bad_alloc &) {  // only a saving of reallocations
+      }
+    }
+    // Memory that runs out (a huge text) ends the reading like any other
+    // failure: the cells read so far stay.
+    try {
+      if (!in.rewind() || !ReadHeader(in).whole()) {
+        whole = false;
+      } else {
+        const Walk w = WalkCells(in, h, column0Limit, &table, shown);
+        if (!w.cellsWhole && whole) whole = false;  // changed between the two passes
+      }
+    } catch (const std::bad_alloc &) {
+      whole = false;
+    }
+  }
+  qint64 rows = std::max<qint64>(shown, 1);
+  if (!whole)
+    while (rows > 1 && RowIsEmpty(table, int(rows - 1))) --rows;
+  table.setRowCount(int(rows));
+  return whole ? LoadStatus::Complete : LoadStatus::Damaged;
 }
 
 // The canonical form of an amount is GroupThousands of its text without ",":
@@ -218,35 +367,35 @@ LoadStatus LoadLedgerFromBytes(const char *data, qint64 size, LedgerTable &table
                                qint32 &storedPassword, LedgerFileInfo *info) {
   LedgerTable::BulkUpdate bulk(table);
   EmptyTable(table);
-  return Parse(data, size, table, storedPassword, info);
+  ByteSource in(data, size);
+  return Parse(in, table, storedPassword, info);
+}
+
+LoadStatus LoadLedgerFromDevice(QIODevice &device, LedgerTable &table, qint32 &storedPassword,
+                                LedgerFileInfo *info, qint64 chunkBytes) {
+  LedgerTable::BulkUpdate bulk(table);
+  EmptyTable(table);
+  ByteSource in(&device, chunkBytes);
+  const LoadStatus status = Parse(in, table, storedPassword, info);
+  return in.failed() ? LoadStatus::Damaged : status;
 }
 
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info) {
   if (!QFileInfo::exists(path)) return LoadStatus::Missing;
   QFile file(path);
-  // One read of the whole file; the parse works on the buffer. (A mapping
-  // would save the copy but fault if another program shortened the file.)
-  QByteArray bytes;
-  bool readable = file.open(QIODevice::ReadOnly) && !QFileInfo(path).isDir();
-  if (readable) {
-    try {
-      bytes = file.readAll();
-    } catch (const std::bad_alloc &) {  // larger than the memory there is
-      readable = false;
-    }
-  }
-  if (!readable) {
+  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
     // Present but unreadable: nothing of the header was read.
-    LedgerTable::BulkUpdate bulk(table);
-    EmptyTable(table);
-    Parse(nullptr, 0, table, storedPassword, info);
-    return LoadStatus::Damaged;
+    return LoadLedgerFromBytes(nullptr, 0, table, storedPassword, info);
   }
-  const bool readFailed = file.error() != QFileDevice::NoError;
-  const LoadStatus status =
-      LoadLedgerFromBytes(bytes.constData(), bytes.size(), table, storedPassword, info);
-  return readFailed ? LoadStatus::Damaged : status;
+  return LoadLedgerFromDevice(file, table, storedPassword, info);
+}
+
+bool LedgerFileIsWhole(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) return false;
+  ByteSource in(&file, 1 << 20);
+  return Scan(in).whole && !in.failed();
 }
 
 QByteArray LedgerFileBytes(const LedgerTable &table, qint32 storedPassword) {
@@ -275,21 +424,114 @@ QByteArray LedgerFileBytes(const LedgerTable &table, qint32 storedPassword) {
   return bytes;
 }
 
+namespace {
+
+QString NativePath(const QString &path) {
+  return LeftToRightIsolate(QDir::toNativeSeparators(path));
+}
+
+// The system's reason, after a colon, when there is one.
+QString Because(const QString &reason) {
+  return reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
+}
+
+// Makes a rename in the folder durable: without it, a power cut soon after
+// a save can bring back the old name's contents (POSIX; elsewhere the
+// system does this itself).
+void SyncFolderOf(const QString &path) {
+#ifdef Q_OS_UNIX
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  Q_UNUSED(path);
+#endif
+}
+
+// Writes the bytes to path complete or not at all; the reason when not.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &reason) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    reason = file.errorString();
+    return false;
+  }
+  if (file.write(bytes) != bytes.size()) {
+    reason = file.errorString();
+    file.cancelWriting();
+    file.commit();
+    return false;
+  }
+  if (!file.commit()) {
+    reason = file.errorString();
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+void MakeDailyBackup(const QByteArray &bytes, const BackupPlan &plan, SaveResult &result) {
+  const QString target = DailyBackupPath(plan.dataFolder, plan.dateKey);
+  const QFileInfo existing(target);
+  if (existing.exists() || existing.isSymLink()) {
+    if (existing.isFile() && LedgerFileIsWhole(target)) return;  // the day's backup is there
+    // A backup that does not read whole protects nothing: keep it aside for
+    // whoever wants to look at it, and write the day's backup afresh.
+    const QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
+    QFile damaged(target);
+    if (!existing.isFile() || !damaged.rename(aside)) {
+      result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
+                               .arg(NativePath(target), Because(damaged.errorString()));
+      return;
+    }
+    result.backupSetAside = aside;
+  }
+  QString reason;
+  if (!WriteWhole(target, bytes, reason)) {
+    result.backupError =
+        QStringLiteral("پشتیبان روزانه %1 نوشته نشد%2").arg(NativePath(target), Because(reason));
+    return;
+  }
+  result.backupMade = true;
+}
+
+}  // namespace
+
 SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPassword,
                       const BackupPlan &backup) {
   TidyAmounts(table);
   SaveResult result;
   const QByteArray bytes = LedgerFileBytes(table, storedPassword);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    file.cancelWriting();
-    result.error = QStringLiteral("فایل «%1» نوشته نشد").arg(QDir::toNativeSeparators(path));
+  QString reason;
+  if (!WriteWhole(path, bytes, reason)) {
+    result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(reason));
     return result;
   }
   result.ok = true;
-  if (!backup.ledgerPath.isEmpty() && path == backup.ledgerPath) {
-    const QString target = DailyBackupPath(backup.dataFolder, backup.dateKey);
-    if (!QFileInfo::exists(target)) result.backupMade = QFile::copy(path, target);
-  }
+  if (!backup.ledgerPath.isEmpty() && path == backup.ledgerPath)
+    MakeDailyBackup(bytes, backup, result);
   return result;
+}
+
+QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now) {
+  const QFileInfo info(backupPath);
+  const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
+                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
+  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
+  return target;
+}
+
+void RemoveLeftoverSaveFiles(const QString &folder) {
+  // QSaveFile writes beside the target, under its name and a dot and six
+  // random letters, when the filesystem has no unnamed temporary files.
+  static const QRegularExpression ours(
+      QStringLiteral("^(doraradi\\.zrv|m_[0-9]+\\.zrv)\\.[A-Za-z]{6}$"));
+  QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QFileInfo &entry : entries)
+    if (ours.match(entry.fileName()).hasMatch()) QFile::remove(entry.filePath());
 }

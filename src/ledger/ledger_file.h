@@ -2,6 +2,8 @@
 
 #include "ledger/ledger_table.h"
 
+#include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
 // The book on disk: a little-endian binary file of 32-bit counts and
@@ -32,23 +34,45 @@ struct LedgerFileInfo {
   qint32 rows = 4;           // R as read; 4 when the file ended before it
   int headerFieldsRead = 0;  // 0..3: C, R, password; 3 when the header is whole
   qint64 fileSize = 0;
+  qint64 cellsEnd = 0;  // where the reading stopped; fileSize when the file read whole
 };
 
 // Replaces the table and the password with the file's contents, inside one
 // LedgerTable::BulkUpdate (listeners get a single tableReset()).
 //
-// A damaged file leaves the cells read so far and the row count R, except
-// that an R the file cannot hold (more rows than (file size - 12) / 4, since
-// every cell takes at least 4 bytes) is cut to that many rows, so a damaged
-// header never makes a table of billions of rows. Header fields the file
-// ends before keep C = 4, R = 4 and no password (0); negative counts and lengths
-// stop the reading, and so does memory that runs out while reading.
+// A file is whole only when its header is, its counts are not negative, all
+// C x R cells are there and they end exactly at its last byte: the writer
+// never leaves bytes over, so bytes after the cells (a row count that shrank)
+// are damage as much as cells missing at the end (a row count that grew, a
+// file cut short).
+//
+// The table of a damaged file holds the rows the file actually reached, never
+// rows made up from a count it cannot hold. Column 0 comes first in the file,
+// so those are the rows of column 0 that were read (all R of them once column
+// 0 is complete, and the damage lies in a later column); of them, empty rows
+// at the end are dropped, since they hold nothing and only a damaged count
+// makes them appear. However many rows that is, a damaged file never gives
+// more than one row per 32 bytes it holds (at least 64 rows), so that its table
+// stays within a few times the file's size in memory. Header fields the file
+// ends before keep C = 4, R = 4 and no password (0); negative counts and
+// lengths stop the reading, and so does memory that runs out while reading.
+//
+// The file is read in pieces, twice: once to find where it ends or fails, and
+// once to fill the table, so that a damaged count never allocates rows first.
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info = nullptr);
 
 // The same parse over bytes already in memory (the fuzzer drives this).
 LoadStatus LoadLedgerFromBytes(const char *data, qint64 size, LedgerTable &table,
                                qint32 &storedPassword, LedgerFileInfo *info = nullptr);
+
+// The same parse over an open, seekable device read chunkBytes at a time
+// (LoadLedger reads files a megabyte at a time).
+LoadStatus LoadLedgerFromDevice(QIODevice &device, LedgerTable &table, qint32 &storedPassword,
+                                LedgerFileInfo *info = nullptr, qint64 chunkBytes = 1 << 20);
+
+// Whether the file at path exists and reads whole, without building a table.
+bool LedgerFileIsWhole(const QString &path);
 
 // The bytes SaveLedger writes for the table as it is (no tidying).
 QByteArray LedgerFileBytes(const LedgerTable &table, qint32 storedPassword);
@@ -63,13 +87,33 @@ struct BackupPlan {
 struct SaveResult {
   bool ok = false;          // the file was written whole and is in place
   bool backupMade = false;  // the day's first backup was written by this save
-  QString error;            // why not, in Persian, naming the file
+  QString error;            // why not, in Persian, naming the file and the reason
+  // Set when the day's backup was due and is not there whole: in Persian,
+  // naming the file and the system's reason. A save can be ok with it set.
+  QString backupError;
+  QString backupSetAside;  // where a damaged backup of the day was moved, if one was
 };
 
 // Tidies the amounts (drops a last row whose amount reads as 0, regroups
 // every entry's amount by thousands), then writes the table through a
-// temporary file that replaces the old one only when complete. Throws
+// temporary file that replaces the old one only when complete, and syncs the
+// folder (POSIX) so that the new name survives a power cut. Throws
 // ConversionError (before touching the table or any file) when the last
 // amount does not read.
+//
+// A save to the plan's ledgerPath also makes the day's backup when there is
+// none that reads whole: written the same way (complete or not at all), never
+// copied in place. A backup of the day that exists but does not read whole is
+// renamed aside first (m_<dateKey>-damaged-<time>.zrv), then replaced.
 SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPassword,
                       const BackupPlan &backup);
+
+// The name a damaged backup of the day is moved to: one that is free, in the
+// same folder, and never taken for a backup (m_<dateKey>-damaged-<time>.zrv).
+QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now);
+
+// Deletes the temporary files that our own saves leave beside the book when
+// they are interrupted on a filesystem without unnamed temporary files
+// (doraradi.zrv.XXXXXX and m_<digits>.zrv.XXXXXX, six letters each); nothing
+// else. Only while no other program can be saving into the folder.
+void RemoveLeftoverSaveFiles(const QString &folder);

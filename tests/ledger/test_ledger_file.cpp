@@ -4,6 +4,9 @@
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
 
@@ -150,6 +153,12 @@ class TestLedgerFile : public QObject {
   void memoryRunningOutIsDamage_data();
   void memoryRunningOutIsDamage();
 
+  void rowCountBitFlipsAreDamage_data();
+  void rowCountBitFlipsAreDamage();
+  void shrunkCountOfLargeBook();
+  void damagedRowsAreCapped();
+  void piecesOfAnySizeReadAlike();
+
   void tidiesAmounts_data();
   void tidiesAmounts();
   void conversionErrorTouchesNothing();
@@ -157,6 +166,12 @@ class TestLedgerFile : public QObject {
   void backupOnFirstSaveOfDay();
   void noBackupForOtherPaths_data();
   void noBackupForOtherPaths();
+  void failedBackupIsReported();
+  void damagedBackupOfTodayIsReplaced_data();
+  void damagedBackupOfTodayIsReplaced();
+  void backupInPlaceOfAFolderIsReported();
+  void messagesIsolatePaths();
+  void leftoverSaveFilesRemoved();
   void failedSaveKeepsOldFile();
   void interruptedWriteKeepsOldFile();
 
@@ -422,31 +437,51 @@ void TestLedgerFile::damaged_data() {
   const QByteArray valid = WellFormed({{"1,000", "x"}}, 7);
   const QList<CellText> validCells = FileHeaders({{0, 1, "1,000"}, {1, 1, "x"}});
   QTest::newRow("valid") << valid << 2 << 7 << validCells << true;
-  QTest::newRow("trailing bytes are ignored") << valid + "junk" << 2 << 7 << validCells << true;
+  // The writer never leaves bytes after the cells.
+  QTest::newRow("trailing bytes are damage") << valid + "junk" << 2 << 7 << validCells << false;
+  QTest::newRow("one trailing zero byte is damage")
+      << valid + QByteArray(1, '\0') << 2 << 7 << validCells << false;
   QTest::newRow("empty file") << QByteArray() << 4 << 0 << QList<CellText>() << false;
-  QTest::newRow("no columns") << Bytes().i32(0).i32(3).i32(1).raw("123456789012").data() << 3 << 1
-                              << QList<CellText>() << true;
+  QTest::newRow("no columns, bytes after")
+      << Bytes().i32(0).i32(3).i32(1).raw("123456789012").data() << 1 << 1 << QList<CellText>()
+      << false;
+  QTest::newRow("no columns, one row")
+      << Bytes().i32(0).i32(1).i32(1).data() << 1 << 1 << QList<CellText>() << true;
+  QTest::newRow("no columns, rows without bytes")
+      << Bytes().i32(0).i32(3).i32(1).data() << 1 << 1 << QList<CellText>() << false;
   QTest::newRow("no rows") << Bytes().i32(4).i32(0).i32(1).data() << 1 << 1 << QList<CellText>()
                            << true;
   QTest::newRow("no rows, two billion columns")
       << Bytes().i32(0x7FFFFFFF).i32(0).i32(1).data() << 1 << 1 << QList<CellText>() << true;
-  QTest::newRow("negative columns") << Bytes().i32(-1).i32(2).i32(1).cell("A").cell("B").data() << 2
+  QTest::newRow("negative columns") << Bytes().i32(-1).i32(2).i32(1).cell("A").cell("B").data() << 1
                                     << 1 << QList<CellText>() << false;
   QTest::newRow("negative rows") << Bytes().i32(4).i32(-5).i32(1).cell("A").data() << 1 << 1
                                  << QList<CellText>() << false;
   QTest::newRow("most negative rows") << Bytes().i32(4).i32(qint32(0x80000000)).i32(1).data() << 1
                                       << 1 << QList<CellText>() << false;
-  // 20 bytes can hold two cells at most, so no more than two rows are shown.
+  // Two rows reached, and the empty one at the end is dropped.
   QTest::newRow("two billion rows in 20 bytes")
-      << Bytes().i32(4).i32(0x7FFFFFFF).i32(3).cell("A").cell("").data() << 2 << 3
+      << Bytes().i32(4).i32(0x7FFFFFFF).i32(3).cell("A").cell("").data() << 1 << 3
       << QList<CellText>{{0, 0, "A"}} << false;
+  QTest::newRow("empty rows at the end of a damaged file dropped")
+      << Bytes()
+             .i32(4)
+             .i32(0x7FFFFFFF)
+             .i32(3)
+             .cell("A")
+             .cell("1")
+             .cell("")
+             .cell("2")
+             .raw(QByteArray(400, '\0'))
+             .data()
+      << 4 << 3 << QList<CellText>{{0, 0, "A"}, {0, 1, "1"}, {0, 3, "2"}} << false;
   QTest::newRow("two billion rows, no cells")
       << Bytes().i32(4).i32(0x7FFFFFFF).i32(3).data() << 1 << 3 << QList<CellText>() << false;
   QTest::newRow("two billion columns")
       << Bytes().i32(0x7FFFFFFF).i32(2).i32(0).cell("A").cell("1").cell("B").cell("x").data() << 2
       << 0 << QList<CellText>{{0, 0, "A"}, {0, 1, "1"}, {1, 0, "B"}, {1, 1, "x"}} << false;
   QTest::newRow("negative length stops")
-      << Bytes().i32(4).i32(3).i32(0).cell("A").cell("1").i32(-1).raw("zzzz").data() << 3 << 0
+      << Bytes().i32(4).i32(3).i32(0).cell("A").cell("1").i32(-1).raw("zzzz").data() << 2 << 0
       << QList<CellText>{{0, 0, "A"}, {0, 1, "1"}} << false;
   QTest::newRow("huge length keeps the bytes there")
       << Bytes().i32(4).i32(2).i32(0).cell("A").i32(0x7FFFFFFF).raw("123").data() << 2 << 0
@@ -469,6 +504,33 @@ void TestLedgerFile::damaged_data() {
   QTest::newRow("cell of zero bytes only")
       << Bytes().i32(1).i32(2).i32(0).cell("A").cell(QByteArray("\0\0", 2)).data() << 2 << 0
       << QList<CellText>{{0, 0, "A"}} << true;
+  // Three entries under a count of two: the cells end before the file does.
+  // Column 0 is read whole, so both rows it reached are shown, scrambled.
+  {
+    QByteArray shrunk = WellFormed({{"1,000", "a"}, {"2,000", "b"}, {"3,000", "c"}});
+    qToLittleEndian<qint32>(2, shrunk.data() + 4);
+    QTest::newRow("row count shrunk")
+        << shrunk << 2 << 0 << QList<CellText>{{0, 0, Ar(LedgerTable::HeaderText(0))},
+                                               {0, 1, "1,000"},
+                                               {1, 0, "2,000"},
+                                               {1, 1, "3,000"},
+                                               {2, 0, Ar(LedgerTable::HeaderText(1))},
+                                               {2, 1, "a"},
+                                               {3, 0, "b"},
+                                               {3, 1, "c"}}
+        << false;
+    QByteArray grown = WellFormed({{"1,000"}});
+    qToLittleEndian<qint32>(3, grown.data() + 4);
+    // 4 x 2 cells read as 4 x 3: column 0 takes three, the file ends in column 2.
+    QTest::newRow("row count grown")
+        << grown << 3 << 0 << QList<CellText>{{0, 0, Ar(LedgerTable::HeaderText(0))},
+                                              {0, 1, "1,000"},
+                                              {0, 2, Ar(LedgerTable::HeaderText(1))},
+                                              {1, 0, ""},
+                                              {1, 1, Ar(LedgerTable::HeaderText(2))},
+                                              {2, 0, Ar(LedgerTable::HeaderText(3))}}
+        << false;
+  }
   QTest::newRow("bad cell in a dropped column")
       << Bytes().i32(5).i32(1).i32(0).cell("A").cell("B").cell("C").cell("D").i32(-3).data() << 1
       << 0 << QList<CellText>{{0, 0, "A"}, {1, 0, "B"}, {2, 0, "C"}, {3, 0, "D"}} << false;
@@ -491,11 +553,23 @@ void TestLedgerFile::damaged() {
   QCOMPARE(stored, password);
   QCOMPARE(Cells(t), Grid(rows, cells));
   QVERIFY(t.storedRows() <= std::max(rows, 21));
-  // The same parse straight from memory.
+  // The same parse straight from memory, and from a device read in small pieces.
   LedgerTable m;
   qint32 mp = 0;
-  QCOMPARE(LoadLedgerFromBytes(bytes.constData(), bytes.size(), m, mp), status);
+  LedgerFileInfo info;
+  QCOMPARE(LoadLedgerFromBytes(bytes.constData(), bytes.size(), m, mp, &info), status);
   QCOMPARE(Cells(m), Cells(t));
+  if (complete) QCOMPARE(info.cellsEnd, qint64(bytes.size()));
+  for (qint64 chunk : {1, 3, 5}) {
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    LedgerTable d;
+    qint32 dp = 0;
+    QCOMPARE(LoadLedgerFromDevice(buffer, d, dp, nullptr, chunk), status);
+    QCOMPARE(Cells(d), Cells(t));
+    QCOMPARE(dp, password);
+  }
+  QCOMPARE(LedgerFileIsWhole(file), complete);
 }
 
 void TestLedgerFile::cutHeaderAtEveryOffset() {
@@ -597,6 +671,91 @@ void TestLedgerFile::memoryRunningOutIsDamage() {
 #endif
 }
 
+void TestLedgerFile::rowCountBitFlipsAreDamage_data() {
+  QTest::addColumn<int>("bit");
+  for (int bit = 0; bit < 32; ++bit) QTest::addRow("bit %d", bit) << bit;
+}
+
+// Any one-bit error in the row count makes the cells end before or after
+// the last byte: never whole, and never more rows than the file reached.
+void TestLedgerFile::rowCountBitFlipsAreDamage() {
+  QFETCH(int, bit);
+  static const QByteArray book = [] {
+    LedgerTable t = GenerateLedger(3000, 21);
+    return LedgerFileBytes(t, 0);
+  }();
+  QByteArray bytes = book;
+  const qint32 rows = qFromLittleEndian<qint32>(bytes.constData() + 4);
+  qToLittleEndian<qint32>(qint32(quint32(rows) ^ (1u << bit)), bytes.data() + 4);
+  const QString file = path("flipped.zrv");
+  QVERIFY(WriteFile(file, bytes));
+  LedgerTable t;
+  qint32 password = 0;
+  LedgerFileInfo info;
+  QCOMPARE(LoadLedger(file, t, password, &info), LoadStatus::Damaged);
+  QVERIFY(!LedgerFileIsWhole(file));
+  // A smaller count leaves bytes over; a larger one runs out of them.
+  if (info.rows >= 0 && info.rows < rows) QVERIFY(info.cellsEnd < info.fileSize);
+  QVERIFY(t.rowCount() <= std::max(1, 4 * rows));
+  QVERIFY(t.storedRows() <= std::max(t.rowCount(), 2));
+}
+
+void TestLedgerFile::shrunkCountOfLargeBook() {
+  // 100,001 rows with bit 16 lost read as 34,465.
+  LedgerTable book = GenerateLedger(100000, 4);
+  QCOMPARE(book.rowCount(), 100001);
+  QByteArray bytes = LedgerFileBytes(book, 0);
+  qToLittleEndian<qint32>(34465, bytes.data() + 4);
+  const QString file = path("shrunk.zrv");
+  QVERIFY(WriteFile(file, bytes));
+  LedgerTable t;
+  qint32 password = 0;
+  LedgerFileInfo info;
+  QCOMPARE(LoadLedger(file, t, password, &info), LoadStatus::Damaged);
+  QCOMPARE(info.rows, 34465);
+  QVERIFY(info.cellsEnd < info.fileSize);
+  QCOMPARE(t.rowCount(), 34465);
+  // Column 0 is the book's own, as far as it goes.
+  for (int r = 0; r < 34465; r += 1111)
+    QCOMPARE(t.cell(LedgerTable::Amount, r), book.cell(LedgerTable::Amount, r));
+}
+
+// A count the file cannot hold, over many small cells: the table still
+// stays far below the rows the count asks for.
+void TestLedgerFile::damagedRowsAreCapped() {
+  Bytes b;
+  b.i32(4).i32(0x7FFFFFFF).i32(0);
+  for (int i = 0; i < 100000; ++i) b.cell("1");
+  const QByteArray bytes = b.data();
+  const QString file = path("capped.zrv");
+  QVERIFY(WriteFile(file, bytes));
+  LedgerTable t;
+  qint32 password = 0;
+  QCOMPARE(LoadLedger(file, t, password), LoadStatus::Damaged);
+  QCOMPARE(qint64(t.rowCount()), (bytes.size() - 12) / 32);
+  QVERIFY(t.storedRows() <= t.rowCount());
+  QCOMPARE(t.cell(LedgerTable::Amount, t.rowCount() - 1), QStringLiteral("1"));
+}
+
+void TestLedgerFile::piecesOfAnySizeReadAlike() {
+  LedgerTable book = GenerateLedger(1500, 8);
+  const QString file = path("pieces.zrv");
+  QVERIFY(SaveLedger(file, book, 31, {}).ok);
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  LedgerTable whole;
+  qint32 password = 0;
+  QCOMPARE(LoadLedger(file, whole, password), LoadStatus::Complete);
+  for (qint64 chunk : {1, 2, 7, 1000, 1 << 20}) {
+    QVERIFY(f.seek(0));
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedgerFromDevice(f, t, p, nullptr, chunk), LoadStatus::Complete);
+    QCOMPARE(p, 31);
+    QCOMPARE(Cells(t), Cells(whole));
+  }
+}
+
 void TestLedgerFile::tidiesAmounts_data() {
   QTest::addColumn<QStringList>("amounts");
   QTest::addColumn<QStringList>("saved");
@@ -691,6 +850,122 @@ void TestLedgerFile::noBackupForOtherPaths() {
   QVERIFY(r.ok);
   QVERIFY(!r.backupMade);
   QVERIFY(!QFile::exists(DailyBackupPath(data.path(), 14020315)));
+}
+
+void TestLedgerFile::failedBackupIsReported() {
+  // The book saves; its backup cannot be written (its folder is gone).
+  QTemporaryDir data;
+  const QString ledger = LedgerFileIn(data.path());
+  const QString gone = QDir(data.path()).filePath("gone");
+  LedgerTable t = TableWithAmounts({"1,000"});
+  SaveResult r = SaveLedger(ledger, t, 0, {ledger, gone, 14020315});
+  QVERIFY(r.ok);
+  QVERIFY(!r.backupMade);
+  QVERIFY(r.error.isEmpty());
+  const QString backup = QDir::toNativeSeparators(DailyBackupPath(gone, 14020315));
+  QVERIFY2(r.backupError.contains(QChar(0x2066) + backup + QChar(0x2069)),
+           qPrintable(r.backupError));
+  QVERIFY(r.backupError.contains(QStringLiteral("نوشته نشد: ")));
+  QVERIFY(!r.backupError.endsWith(QStringLiteral(": ")));  // a reason follows
+
+  // Once the folder is back, the next save makes the day's backup.
+  QVERIFY(QDir().mkpath(gone));
+  r = SaveLedger(ledger, t, 0, {ledger, gone, 14020315});
+  QVERIFY(r.backupMade);
+  QVERIFY(r.backupError.isEmpty());
+  QCOMPARE(ReadFile(DailyBackupPath(gone, 14020315)), ReadFile(ledger));
+  // And the save after that has nothing to report.
+  r = SaveLedger(ledger, t, 0, {ledger, gone, 14020315});
+  QVERIFY(!r.backupMade);
+  QVERIFY(r.backupError.isEmpty());
+}
+
+void TestLedgerFile::damagedBackupOfTodayIsReplaced_data() {
+  QTest::addColumn<QByteArray>("damaged");
+  const QByteArray old = WellFormed({{"5,000", "old"}, {"6,000"}});
+  QTest::newRow("cut short") << old.left(old.size() - 5);
+  QTest::newRow("bytes after the cells") << old + "x";
+  QTest::newRow("empty") << QByteArray();
+  QTest::newRow("header only") << old.left(12);
+}
+
+void TestLedgerFile::damagedBackupOfTodayIsReplaced() {
+  QFETCH(QByteArray, damaged);
+  QTemporaryDir data;
+  const QString ledger = LedgerFileIn(data.path());
+  const QString backup = DailyBackupPath(data.path(), 14020315);
+  QVERIFY(WriteFile(backup, damaged));
+  LedgerTable t = TableWithAmounts({"1,000", "2,000"});
+  const SaveResult r = SaveLedger(ledger, t, 0, {ledger, data.path(), 14020315});
+  QVERIFY(r.ok);
+  QVERIFY(r.backupMade);
+  QVERIFY2(r.backupError.isEmpty(), qPrintable(r.backupError));
+  QCOMPARE(ReadFile(backup), ReadFile(ledger));
+  // The damaged one is kept under a name no one takes for a backup.
+  const QFileInfo aside(r.backupSetAside);
+  QCOMPARE(aside.absolutePath(), QFileInfo(backup).absolutePath());
+  QCOMPARE(ReadFile(r.backupSetAside), damaged);
+  QVERIFY(aside.fileName().startsWith(QStringLiteral("m_14020315-damaged-")));
+  QVERIFY(
+      !QRegularExpression(QStringLiteral("^m_[0-9]+\\.zrv$")).match(aside.fileName()).hasMatch());
+  QCOMPARE(QDir(data.path()).entryList(QDir::Files).size(), 3);
+}
+
+void TestLedgerFile::backupInPlaceOfAFolderIsReported() {
+  QTemporaryDir data;
+  const QString ledger = LedgerFileIn(data.path());
+  const QString backup = DailyBackupPath(data.path(), 14020315);
+  QVERIFY(QDir().mkpath(QDir(backup).filePath("inside")));
+  LedgerTable t = TableWithAmounts({"1,000"});
+  const SaveResult r = SaveLedger(ledger, t, 0, {ledger, data.path(), 14020315});
+  QVERIFY(r.ok);
+  QVERIFY(!r.backupMade);
+  QVERIFY(r.backupError.contains(QDir::toNativeSeparators(backup)));
+  QVERIFY(QFileInfo(QDir(backup).filePath("inside")).isDir());
+}
+
+void TestLedgerFile::messagesIsolatePaths() {
+  LedgerTable t = TableWithAmounts({"1,000"});
+  const QString nowhere = path("no-such-folder/doraradi.zrv");
+  const SaveResult r = SaveLedger(nowhere, t, 0, {});
+  QVERIFY(!r.ok);
+  const QString isolated = QChar(0x2066) + QDir::toNativeSeparators(nowhere) + QChar(0x2069);
+  QVERIFY2(r.error.startsWith(QStringLiteral("فایل ") + isolated + QStringLiteral(" نوشته نشد: ")),
+           qPrintable(r.error));
+  QVERIFY(r.error.size() > QStringLiteral("فایل  نوشته نشد: ").size() + isolated.size());
+}
+
+void TestLedgerFile::leftoverSaveFilesRemoved() {
+  QTemporaryDir data;
+  QDir dir(data.path());
+  QVERIFY(dir.mkpath("back"));
+  QVERIFY(dir.mkpath("doraradi.zrv.AbCdEf.d"));
+  const QStringList ours = {"doraradi.zrv.AbCdEf", "m_14020315.zrv.XyZabc", "m_1.zrv.qwerty"};
+  const QStringList others = {"doraradi.zrv",
+                              "m_14020315.zrv",
+                              "doraradi.zrv.abc",
+                              "doraradi.zrv.AbCdE1",
+                              "doraradi.zrv.AbCdEfG",
+                              "other.zrv.AbCdEf",
+                              "m_x.zrv.AbCdEf",
+                              "m_14020315-damaged-20260101-101010.zrv",
+                              "doraradi-damaged-20260101-101010.zrv",
+                              "notes.txt",
+                              "back/doraradi.zrv.AbCdEf"};
+  for (const QString &name : ours + others) QVERIFY(WriteFile(dir.filePath(name), "x"));
+  // A file named the way Qt names the temporary file of a save.
+  QTemporaryFile qtNamed(LedgerFileIn(data.path()));
+  qtNamed.setAutoRemove(false);
+  QVERIFY(qtNamed.open());
+  const QString qtName = qtNamed.fileName();
+  qtNamed.close();
+  QVERIFY(QFile::exists(qtName));
+
+  RemoveLeftoverSaveFiles(data.path());
+  for (const QString &name : ours) QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+  for (const QString &name : others) QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+  QVERIFY2(!QFile::exists(qtName), qPrintable(qtName));
+  QVERIFY(QFileInfo(dir.filePath("doraradi.zrv.AbCdEf.d")).isDir());
 }
 
 void TestLedgerFile::failedSaveKeepsOldFile() {
