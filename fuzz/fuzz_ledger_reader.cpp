@@ -139,8 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString ledger = LedgerFileIn(folder);
   const BackupPlan plan{ledger, folder, 14020315};
   const QString backup = DailyBackupPath(folder, 14020315);
-  // Now and then today's backup is the input itself, whole or not.
+  // Now and then today's backup is the input itself, whole or not; else
+  // there is none yet.
   const bool plantBackup = size > 0 && data[0] % 4 == 0;
+  QFile::remove(backup);
   if (plantBackup) Check(WriteFile(backup, data, size), "could not plant the backup");
   SaveResult saved;
   try {
@@ -173,6 +175,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int c = 0; c < LedgerTable::kColumns; ++c)
     for (int r = 0; r < loaded.rowCount(); ++r)
       Check(back.cell(c, r) == ArabicYeh(loaded.cell(c, r)), "cell changed by a save and load");
-  QFile::remove(backup);
   return 0;
 }
