@@ -107,7 +107,9 @@ class TestReportsWindow : public QObject {
   void statementWindowStartsFromToday() {
     Tfm_goz w(state, prompter);
     QCOMPARE(w.size(), QSize(1006, 657));
-    QVERIFY(w.windowTitle().isEmpty());
+    // No title, and not the program's file name in its place either.
+    QVERIFY(!w.windowTitle().isEmpty());
+    QVERIFY(w.windowTitle().trimmed().isEmpty());
     QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(w.pl_key->geometry(), QRect(610, 542, 393, 107));
     for (QComboBox *year : {w.cm_sal1, w.cm_sal2}) {
