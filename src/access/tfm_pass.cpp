@@ -5,6 +5,7 @@
 #include "app/platform.h"
 #include "app/prompter.h"
 #include "text/amount_text.h"
+#include "ui/control_styles.h"
 #include "ui/fonts.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,7 @@ Tfm_pass::Tfm_pass(AppState &state, Prompter &prompter, QWidget *parent)
     auto *e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setGeometry(32, y, 121, 24);
-    e->setEchoMode(QLineEdit::Password);
+    ShowPasswordAsStars(e);
     e->installEventFilter(this);
     connect(e, &QLineEdit::textChanged, this, [this, e] { EditChange(e); });
     return e;

@@ -2,6 +2,7 @@
 
 #include "dialogs/file_filter.h"
 #include "dialogs/tfm_question.h"
+#include "ui/control_styles.h"
 #include "ui/fonts.h"
 
 #include <QFileDialog>
@@ -32,7 +33,7 @@ void WidgetPrompter::showMessage(const QString &text) {
   QString shown = text;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
       .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  ShowBox(parent_, "messageBox", QMessageBox::NoIcon, QString(), shown);
+  ShowBox(parent_, "messageBox", QMessageBox::NoIcon, ProgramName(), shown);
 }
 
 void WidgetPrompter::showError(const QString &text) {
@@ -45,7 +46,7 @@ int WidgetPrompter::askQuestion(int kind, int defaultButton, bool showCancel) {
 }
 
 int WidgetPrompter::choose(const QString &text, const QStringList &buttons, int defaultIndex) {
-  QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent_);
+  QMessageBox box(QMessageBox::Question, ProgramName(), text, QMessageBox::NoButton, parent_);
   box.setObjectName(QStringLiteral("chooseBox"));
   box.setLayoutDirection(Qt::RightToLeft);
   box.setFont(UiFont(13));

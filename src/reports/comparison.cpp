@@ -37,6 +37,12 @@ struct Cell {
   }
 };
 
+// Year then month, six digits at least: month 4 of 999 is 099904.
+QString MonthColumnText(PeriodKey key) {
+  const QString digits = QString::number(key);
+  return key < 0 ? digits : digits.rightJustified(6, QLatin1Char('0'));
+}
+
 struct MonthRow {
   PeriodKey key;
   std::array<Cell, kReportKeywordCount> cells;
@@ -83,7 +89,7 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
     for (size_t i = 0; i < months.size(); ++i) {
       ComparisonRow row;
       row.key = months[i].key;
-      row.month = QString::number(months[i].key);
+      row.month = MonthColumnText(months[i].key);
       for (size_t c = 0; c < months[i].cells.size(); ++c) row.cells[c] = months[i].cells[c].text();
       result.rows.append(row);
     }

@@ -2,17 +2,11 @@
 
 #include "ui/fit_text_delegate.h"
 #include "ui/fonts.h"
+#include "ui/grid_line_sizer.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace {
-// How far from a line the pointer may be and still take it.
-constexpr int kGripMargin = 3;
-}  // namespace
 
 class ReportGrid::Model : public QAbstractTableModel {
  public:
@@ -73,7 +67,8 @@ ReportGrid::ReportGrid(const QList<int> &columnWidths, QWidget *parent)
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setWordWrap(false);
-  setMouseTracking(true);
+  // There is no header to drag: the lines between cells size columns and rows.
+  new GridLineSizer(this);
 }
 
 void ReportGrid::cutBackToTitles(const QStringList &titles) {
@@ -98,79 +93,4 @@ int ReportGrid::rowCount() const {
 
 QString ReportGrid::cell(int column, int row) const {
   return model_->text(column, row);
-}
-
-ReportGrid::Grip ReportGrid::gripAt(const QPoint &pos) const {
-  const bool rtl = isRightToLeft();
-  for (int c = 0; c < model_->columnCount(); ++c) {
-    if (isColumnHidden(c)) continue;
-    // A column closes on its left in a right-to-left grid.
-    const int left = columnViewportPosition(c);
-    const int edge = rtl ? left : left + columnWidth(c);
-    if (std::abs(pos.x() - edge) <= kGripMargin) return {Sizing::Column, c};
-  }
-  const int row = rowAt(pos.y());
-  for (int r : {row - 1, row, row + 1}) {
-    if (r < 0 || r >= model_->rowCount()) continue;
-    const int edge = rowViewportPosition(r) + rowHeight(r);
-    if (std::abs(pos.y() - edge) <= kGripMargin) return {Sizing::Row, r};
-  }
-  return {};
-}
-
-void ReportGrid::mousePressEvent(QMouseEvent *event) {
-  const Grip grip =
-      event->button() == Qt::LeftButton ? gripAt(event->position().toPoint()) : Grip{};
-  if (grip.kind == Sizing::None) {
-    QTableView::mousePressEvent(event);
-    return;
-  }
-  drag_ = grip;
-  const QPoint pos = event->position().toPoint();
-  dragStart_ = grip.kind == Sizing::Column ? pos.x() : pos.y();
-  dragSize_ = grip.kind == Sizing::Column ? columnWidth(grip.index) : rowHeight(grip.index);
-  event->accept();
-}
-
-void ReportGrid::mouseMoveEvent(QMouseEvent *event) {
-  const QPoint pos = event->position().toPoint();
-  if (drag_.kind == Sizing::Column) {
-    const int moved = pos.x() - dragStart_;
-    setColumnWidth(drag_.index, std::max(1, dragSize_ + (isRightToLeft() ? -moved : moved)));
-    event->accept();
-    return;
-  }
-  if (drag_.kind == Sizing::Row) {
-    setRowHeight(drag_.index, std::max(1, dragSize_ + pos.y() - dragStart_));
-    event->accept();
-    return;
-  }
-  if (event->buttons() == Qt::NoButton) {
-    const Sizing kind = gripAt(pos).kind;
-    if (kind == Sizing::Column)
-      viewport()->setCursor(Qt::SplitHCursor);
-    else if (kind == Sizing::Row)
-      viewport()->setCursor(Qt::SplitVCursor);
-    else
-      viewport()->unsetCursor();
-  }
-  QTableView::mouseMoveEvent(event);
-}
-
-void ReportGrid::mouseReleaseEvent(QMouseEvent *event) {
-  if (drag_.kind != Sizing::None) {
-    drag_ = {};
-    event->accept();
-    return;
-  }
-  QTableView::mouseReleaseEvent(event);
-}
-
-void ReportGrid::mouseDoubleClickEvent(QMouseEvent *event) {
-  // A double click on a line is two presses on it, not a click on a cell.
-  if (gripAt(event->position().toPoint()).kind != Sizing::None) {
-    event->accept();
-    return;
-  }
-  QTableView::mouseDoubleClickEvent(event);
 }

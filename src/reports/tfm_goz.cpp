@@ -5,6 +5,7 @@
 #include "app/prompter.h"
 #include "reports/report_grid.h"
 #include "text/conversion_error.h"
+#include "ui/control_styles.h"
 #include "ui/fonts.h"
 #include "ui/main/persian_keyboard.h"
 
@@ -45,8 +46,8 @@ QComboBox *MakeSelector(QWidget *parent, const char *name, const QStringList &it
   auto *box = new QComboBox(parent);
   box->setObjectName(QLatin1String(name));
   box->addItems(items);
-  box->setMaxVisibleItems(12);
   box->setFont(UiFont(17));
+  SetDropDownLines(box, 12);
   box->setGeometry(geometry);
   return box;
 }
@@ -98,7 +99,7 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
       state_(state),
       prompter_(prompter) {
   setObjectName(QStringLiteral("fm_goz"));
-  setWindowTitle(QString());
+  setWindowTitle(BlankWindowTitle());
   setLayoutDirection(Qt::RightToLeft);
   setFont(UiFont(13));
   // The frame can be resized; the controls keep their places.

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
@@ -314,6 +317,37 @@ class TestPasswordWindow : public QObject {
     QVERIFY(!w.isVisible());
     w.show();
     QVERIFY(w.Edit1->text().isEmpty() && w.Edit2->text().isEmpty() && w.Edit3->text().isEmpty());
+  }
+  // Every character shows as "*", whatever dot the style would draw.
+  void fieldsShowStars_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+  }
+  void fieldsShowStars() {
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(style));
+    {
+      AppState state;
+      state.passwordMode = 1;
+      state.storedPassword = 0;
+      QueuedPrompter prompter;
+      Tfm_pass w(state, prompter);
+      w.show();
+      for (QLineEdit *e : {w.Edit1, w.Edit2, w.Edit3}) {
+        e->setText(QStringLiteral("90817"));
+        QCOMPARE(e->echoMode(), QLineEdit::Password);
+        QCOMPARE(e->displayText(), QStringLiteral("*****"));
+        QCOMPARE(e->text(), QStringLiteral("90817"));
+      }
+      // The rest of the window keeps the program's style.
+      QCOMPARE(w.Button1->style(), QApplication::style());
+      auto *own = qobject_cast<QProxyStyle *>(w.Edit1->style());
+      QVERIFY(own);
+      QCOMPARE(own->baseStyle()->name().toLower(), style.toLower());
+    }
+    QApplication::setStyle(QStyleFactory::create(before));
   }
 };
 

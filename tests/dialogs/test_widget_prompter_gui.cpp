@@ -61,6 +61,8 @@ class TestWidgetPrompterGui : public QObject {
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("تایید")});
     QCOMPARE(seen.direction, Qt::RightToLeft);
     QCOMPARE(int(seen.icon), icon);
+    // The program's own name, never the file name the platform would put there.
+    QCOMPARE(seen.title, error ? QStringLiteral("خطا") : QStringLiteral("کاژوان"));
   }
 
   void carriageReturnsBreakLines() {
@@ -103,6 +105,7 @@ class TestWidgetPrompterGui : public QObject {
     QCOMPARE(prompter.choose(QStringLiteral("?"), buttons, 0), result);
     QCOMPARE(seen.direction, Qt::RightToLeft);
     QCOMPARE(seen.buttons.size(), 2);
+    QCOMPARE(seen.title, QStringLiteral("کاژوان"));
   }
 
   void askQuestionUsesTheDialog() {

@@ -131,7 +131,9 @@ inline ComparisonResult Comparison(const LedgerTable &t) {
     for (qint64 m = lo; m <= hi; m = NextPeriodKey(PeriodKey(m))) {
       for (int r = 1; r < t.rowCount(); ++r) {
         if (keys[size_t(r)] != m) continue;
-        const QString digits = QString::number(m);
+        // Year then month, six digits at least.
+        const QString digits =
+            m < 0 ? QString::number(m) : QString::number(m).rightJustified(6, QLatin1Char('0'));
         int row = -1;
         for (int i = 0; i < grid.size() && row < 0; ++i)
           if (grid[i][0] == digits) row = i;

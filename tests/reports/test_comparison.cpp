@@ -114,6 +114,9 @@ class TestComparison : public QObject {
     QTest::newRow("earliest month before 1380")
         << Book({{"5", "", hIncome, "مهر 1370"}, {"6", "", hIncome, "آبان 1370"}})
         << QList<QStringList>{Row("137007", {{1, "5"}}, "5"), Row("137008", {{1, "6"}}, "6")};
+    QTest::newRow("years below 1000 keep six digits")
+        << Book({{"5", "", hIncome, "تیر 999"}, {"6", "", hIncome, "مهر 5"}})
+        << QList<QStringList>{Row("000507", {{1, "6"}}, "6"), Row("099904", {{1, "5"}}, "5")};
   }
   void table() {
     QFETCH(LedgerTable, book);

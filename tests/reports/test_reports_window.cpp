@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QtTest>
 
@@ -107,7 +109,9 @@ class TestReportsWindow : public QObject {
   void statementWindowStartsFromToday() {
     Tfm_goz w(state, prompter);
     QCOMPARE(w.size(), QSize(1006, 657));
-    QVERIFY(w.windowTitle().isEmpty());
+    // No title, and not the program's file name in its place either.
+    QVERIFY(!w.windowTitle().isEmpty());
+    QVERIFY(w.windowTitle().trimmed().isEmpty());
     QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(w.pl_key->geometry(), QRect(610, 542, 393, 107));
     for (QComboBox *year : {w.cm_sal1, w.cm_sal2}) {
@@ -314,6 +318,47 @@ class TestReportsWindow : public QObject {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ش"));
     QApplication::sendEvent(w.ed_ch, &press);
     QCOMPARE(w.ed_ch->text(), QStringLiteral("آبیش"));
+  }
+
+  void clickedKeyGivesTheFocusBackToTheWordBox() {
+    Tfm_goz w(state, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ed_ch->setFocus();
+    QTRY_VERIFY(w.ed_ch->hasFocus());
+    // The key takes the focus like any push button, and hands it back.
+    QPushButton *key = w.pl_key->key(QStringLiteral("Button20"));
+    QTest::mousePress(key, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), key);
+    QTest::mouseRelease(key, Qt::LeftButton);
+    QCOMPARE(w.ed_ch->text(), QStringLiteral("ک"));
+    QCOMPARE(QApplication::focusWidget(), w.ed_ch);
+    QTest::keyClick(w.ed_ch, Qt::Key_Return);  // Enter is not a click of the key
+    QCOMPARE(w.ed_ch->text(), QStringLiteral("ک"));
+  }
+
+  void yearListsDropDownTwelveLines_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+  }
+  void yearListsDropDownTwelveLines() {
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(style));
+    {
+      Tfm_goz w(state, prompter);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      for (QComboBox *box : {w.cm_sal1, w.cm_sal2, w.cm_mah1}) {
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->viewport()->height() / list->sizeHintForRow(0), 12);
+        box->hidePopup();
+      }
+    }
+    QApplication::setStyle(QStyleFactory::create(before));
   }
 
   void keysInTheListingGoToButton1() {

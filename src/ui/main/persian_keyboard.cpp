@@ -41,7 +41,8 @@ PersianKeyboard::PersianKeyboard(QWidget *parent) : QWidget(parent) {
     const QString letter(QChar(k.letter));
     auto *button = new QPushButton(letter, this);
     button->setObjectName(QString::fromLatin1(k.name));
-    button->setFocusPolicy(Qt::NoFocus);
+    // Enter belongs to the text the letters go to, never to a key.
+    button->setAutoDefault(false);
     button->setFont(UiFont(15));
     button->setGeometry(k.x, k.y, k.width, kKeyHeight);
     connect(button, &QPushButton::clicked, this, [this, letter] { emit letterClicked(letter); });

@@ -10,7 +10,8 @@ class QPushButton;
 // The on-screen Persian keyboard (panel pl_key): 33 letter keys laid out like
 // the letter rows of a Persian keyboard. Key positions count from the panel's
 // left edge whatever the layout direction, as on the physical keyboard.
-// The keys take no focus, so the control that receives the letter keeps it.
+// The keys are ordinary push buttons: a click takes the focus, so the control
+// that had it sees it leave; the letter's receiver takes the focus back.
 class PersianKeyboard : public QWidget {
   Q_OBJECT
  public:

@@ -7,7 +7,9 @@
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
+#include "ui/control_styles.h"
 #include "ui/fonts.h"
+#include "ui/grid_line_sizer.h"
 #include "ui/main/ledger_grid_model.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/persian_keyboard.h"
@@ -203,6 +205,11 @@ void GridDelegate::commitAndClose() {
 
 bool GridDelegate::eventFilter(QObject *object, QEvent *event) {
   if (window_.gridKeyEvent(object, event, true)) return true;
+  // The menu bar only borrows the keyboard and gives it back to the editor:
+  // closing it now would leave the focus nowhere when the menu is done.
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason)
+    return false;
   return QStyledItemDelegate::eventFilter(object, event);
 }
 
@@ -294,12 +301,12 @@ void Tfm_main::buildClient() {
   cm_sal = new QComboBox(client_);
   cm_sal->setObjectName(QStringLiteral("cm_sal"));
   cm_sal->setFont(UiFont(17));
-  cm_sal->setMaxVisibleItems(12);
+  SetDropDownLines(cm_sal, 12);
   cm_sal->setGeometry(15, 18, 127, cm_sal->sizeHint().height());
   cm_mah = new QComboBox(client_);
   cm_mah->setObjectName(QStringLiteral("cm_mah"));
   cm_mah->setFont(UiFont(17));
-  cm_mah->setMaxVisibleItems(12);
+  SetDropDownLines(cm_mah, 12);
   cm_mah->setGeometry(152, 18, 145, cm_mah->sizeHint().height());
   // Both selectors sit centred in the band whatever their font's height.
   const int comboTop = 5 + (53 - cm_mah->height()) / 2;
@@ -344,6 +351,9 @@ void Tfm_main::buildClient() {
   // Tab leaves the grid for the next control.
   sg1->setTabKeyNavigation(false);
   sg1->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, &Tfm_main::menuBarFocusChanged);
+  // Rows and columns can be sized on their lines, with or without a header.
+  new GridLineSizer(sg1);
 
   pl_key = new PersianKeyboard(client_);
   pl_key->move(15, 548);
@@ -550,6 +560,33 @@ void Tfm_main::sg1Exit() {
   guarded([this] { editor_->sg1Exit(); });
 }
 
+void Tfm_main::leaveGrid(QWidget *next, bool byMouse) {
+  // Moving into the grid's own cell editor, or back, is not leaving it.
+  if (!next || next == sg1 || sg1->isAncestorOf(next) || next->window() != window()) return;
+  // A button pressed with the mouse gets the focus before the press
+  // reaches it; a message box opened now would swallow the release and
+  // with it the click. The check waits for the button's release and so
+  // still comes before the click's own work.
+  auto *button = qobject_cast<QAbstractButton *>(next);
+  if (button && byMouse) {
+    QObject::disconnect(pendingExit_);
+    pendingExit_ = connect(button, &QAbstractButton::released, this, [this] {
+      QObject::disconnect(pendingExit_);
+      sg1Exit();
+    });
+    return;
+  }
+  sg1Exit();
+}
+
+void Tfm_main::menuBarFocusChanged(QWidget *old, QWidget *now) {
+  if (!focusLentToMenu_ || old != menuBar() || !now || now->window() != window()) return;
+  // The menu bar gives the focus on to another control, not back to the
+  // grid: that is leaving the grid after all.
+  focusLentToMenu_ = false;
+  leaveGrid(now, QApplication::mouseButtons() != Qt::NoButton);
+}
+
 // --- GridHost --------------------------------------------------------------
 
 void Tfm_main::focusGrid() {
@@ -653,28 +690,20 @@ bool Tfm_main::gridKeyEvent(QObject *target, QEvent *event, bool inEditor) {
       const auto reason = static_cast<QFocusEvent *>(event)->reason();
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
       QWidget *next = QApplication::focusWidget();
-      // Moving into the grid's own cell editor, or back, is not leaving it.
-      if (!next || next == sg1 || sg1->isAncestorOf(next) || next->window() != window())
-        return false;
-      // A button pressed with the mouse gets the focus before the press
-      // reaches it; a message box opened now would swallow the release and
-      // with it the click. The check waits for the button's release and so
-      // still comes before the click's own work.
-      auto *button = qobject_cast<QAbstractButton *>(next);
-      if (button && reason == Qt::MouseFocusReason) {
-        QObject::disconnect(pendingExit_);
-        pendingExit_ = connect(button, &QAbstractButton::released, this, [this] {
-          QObject::disconnect(pendingExit_);
-          sg1Exit();
-        });
+      // The menu used from the keyboard (Alt, an access key, Esc out of a
+      // menu) borrows the focus and gives it back: the grid is not left.
+      // Where the focus goes from the menu bar decides (menuBarFocusChanged).
+      if (reason == Qt::MenuBarFocusReason || (next && next == menuBar())) {
+        focusLentToMenu_ = true;
         return false;
       }
-      sg1Exit();
+      leaveGrid(next, reason == Qt::MouseFocusReason);
       return false;
     }
     case QEvent::FocusIn:
       // Back in the grid before the button came up: that leave is over.
       QObject::disconnect(pendingExit_);
+      focusLentToMenu_ = false;
       return false;
     default:
       return false;

@@ -149,6 +149,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void buildMenus();
   void runStartup();
   void sg1Exit();
+  // The focus left the grid for `next`: the leave check, after the
+  // button's release when a mouse press took the focus.
+  void leaveGrid(QWidget *next, bool byMouse);
+  void menuBarFocusChanged(QWidget *old, QWidget *now);
   void syncViewCurrent();
   void viewCurrentChanged(const QModelIndex &current);
   // One key event from the grid or its editor; true when it was dealt with
@@ -179,4 +183,6 @@ class Tfm_main : public QMainWindow, private GridHost {
   bool forwarding_ = false;
   // The leave check waiting for the release of the button that took the focus.
   QMetaObject::Connection pendingExit_;
+  // The menu bar has the focus from the grid, to give back when it is done.
+  bool focusLentToMenu_ = false;
 };

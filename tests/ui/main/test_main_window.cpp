@@ -12,9 +12,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +42,7 @@ class TestMainWindow : public QObject {
   std::unique_ptr<AppHarness> h;
   Tfm_main *w = nullptr;
   LedgerTable *t = nullptr;
+  QString defaultStyle_;
 
   QWidget *focus() { return QApplication::focusWidget(); }
   // Types into whatever has the focus, as the keyboard does.
@@ -63,11 +70,40 @@ class TestMainWindow : public QObject {
       type(QStringLiteral("\r"));
     }
   }
+  bool inGrid() { return focus() == w->sg1 || w->sg1->isAncestorOf(focus()); }
+  // A drag with the left button, as the mouse makes it.
+  static void drag(QWidget *widget, QPoint from, QPoint to) {
+    auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+      QMouseEvent e(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(widget, &e);
+    };
+    QMouseEvent hover(QEvent::MouseMove, from, widget->mapToGlobal(from), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &hover);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  }
+  void restartWithStyle(const QString &style) {
+    h.reset();
+    QApplication::setStyle(QStyleFactory::create(style));
+    h = std::make_unique<AppHarness>();
+    h->registerDataFolder();
+    h->start();
+    w = &h->app->fm_main();
+    t = &h->app->state().table;
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+  }
   void pickMonth(const QString &month) { w->cm_mah->setCurrentIndex(w->cm_mah->findText(month)); }
   void pickYear(const QString &year) { w->cm_sal->setCurrentIndex(w->cm_sal->findText(year)); }
 
  private slots:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    defaultStyle_ = QApplication::style()->name();
+  }
 
   void init() {
     h = std::make_unique<AppHarness>();
@@ -83,6 +119,8 @@ class TestMainWindow : public QObject {
   void cleanup() {
     SetDecimalSeparator(QLatin1Char('.'));
     h.reset();
+    if (QApplication::style()->name() != defaultStyle_)
+      QApplication::setStyle(QStyleFactory::create(defaultStyle_));
   }
 
   void frameAndLayout() {
@@ -608,6 +646,176 @@ class TestMainWindow : public QObject {
       QVERIFY(!scopeWhenShown);
       QVERIFY(w->editor().scopeAll());
     }
+  }
+  void menuFromTheKeyboardIsNotLeavingTheGrid_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("description");  // the description's editor is open
+    for (const char *way : {"Alt", "Alt+2, Esc", "mouse, Esc"}) {
+      QTest::addRow("%s, amount", way) << QString::fromLatin1(way) << false;
+      QTest::addRow("%s, description", way) << QString::fromLatin1(way) << true;
+    }
+  }
+  void menuFromTheKeyboardIsNotLeavingTheGrid() {
+    QFETCH(QString, way);
+    QFETCH(bool, description);
+    enter(2, QStringLiteral("5"));
+    w->categoryButton(3)->click();  // a row without an amount: leaving it shows a message
+    if (description) type(QStringLiteral("\rx"));
+    QCOMPARE(openEditor() != nullptr, description);
+    h->prompter.clear();
+    QMenuBar *bar = w->menuBar();
+    QMenu *N2 = w->menuItem(QStringLiteral("N2"))->menu();
+    if (way == QLatin1String("Alt")) {
+      QTest::keyClick(focus(), Qt::Key_Alt, Qt::AltModifier);
+      QCOMPARE(focus(), bar);
+    } else {
+      if (way.startsWith(QLatin1String("Alt")))
+        QTest::keyClick(focus(), Qt::Key_2, Qt::AltModifier);
+      else
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(N2->menuAction()).center());
+      QTRY_VERIFY(N2->isVisible());
+      QCOMPARE(QApplication::activePopupWidget(), N2);
+      QTest::keyClick(N2, Qt::Key_Escape);
+      QTRY_VERIFY(!N2->isVisible());
+    }
+    QVERIFY(h->prompter.messages.isEmpty());
+    // Esc leaves the menu bar, and the focus is back where it was.
+    if (focus() == bar) QTest::keyClick(bar, Qt::Key_Escape);
+    QVERIFY(inGrid());
+    QCOMPARE(openEditor() != nullptr, description);
+    QVERIFY(h->prompter.messages.isEmpty());
+    const int row = t->rowCount() - 1;
+    if (description) {
+      type(QStringLiteral("y\r"));
+      QCOMPARE(t->cell(LedgerTable::Description, row), QStringLiteral("xy"));
+    } else {
+      type(QStringLiteral("78"));
+      QCOMPARE(t->cell(LedgerTable::Amount, row), QStringLiteral("78"));
+    }
+    QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void menuBarGivingTheFocusToAControlLeavesTheGrid() {
+    enter(2, QStringLiteral("5"));
+    w->categoryButton(3)->click();
+    h->prompter.clear();
+    QTest::keyClick(focus(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(focus(), w->menuBar());
+    QVERIFY(h->prompter.messages.isEmpty());
+    // From the menu bar straight to Button9: the grid was left after all.
+    QTest::mouseClick(w->Button9, Qt::LeftButton);
+    QCOMPARE(h->prompter.messages, QStringList{kNoAmount});
+    QCOMPARE(t->cell(LedgerTable::Heading, t->rowCount() - 1), NewEntryHeading(9));
+    QVERIFY(inGrid());
+  }
+
+  void onScreenKeyRunsTheLeaveCheck_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("row without an amount") << QString() << true;
+    QTest::newRow("amount 0") << QStringLiteral("0") << true;
+    QTest::newRow("row with an amount") << QStringLiteral("4") << false;
+  }
+  void onScreenKeyRunsTheLeaveCheck() {
+    QFETCH(QString, amount);
+    QFETCH(bool, message);
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    enter(2, QStringLiteral("5"));
+    w->categoryButton(3)->click();
+    type(amount);
+    h->prompter.clear();
+    QPushButton *key = w->pl_key->key(QStringLiteral("Button13"));
+    // An ordinary push button, like Button9.
+    QCOMPARE(key->focusPolicy(), w->Button9->focusPolicy());
+    QTest::mouseClick(key, Qt::LeftButton);
+    QCOMPARE(h->prompter.messages, message ? QStringList{kNoAmount} : QStringList{});
+    QCOMPARE(t->cell(LedgerTable::Description, 2), QString::fromUtf16(u"ی"));
+    QCOMPARE(t->currentColumn(), 1);
+    // The grid has the focus back, in the description's editor.
+    QVERIFY(openEditor());
+    QVERIFY(w->sg1->isAncestorOf(focus()));
+    // The next key leaves the editor: the check runs again.
+    h->prompter.clear();
+    QTest::mouseClick(w->pl_key->key(QStringLiteral("Button11")), Qt::LeftButton);
+    QCOMPARE(h->prompter.messages, message ? QStringList{kNoAmount} : QStringList{});
+    QCOMPARE(t->cell(LedgerTable::Description, 2), QString::fromUtf16(u"یش"));
+    QVERIFY(w->sg1->isAncestorOf(focus()));
+  }
+
+  void gridLinesCanBeDragged_data() {
+    QTest::addColumn<bool>("ordinaryHeader");
+    QTest::newRow("header row fixed") << false;
+    QTest::newRow("header an ordinary row") << true;
+  }
+  void gridLinesCanBeDragged() {
+    QFETCH(bool, ordinaryHeader);
+    if (ordinaryHeader) {
+      enter(2, QStringLiteral("5"));
+      h->prompter.answers.enqueue(1);
+      w->menuItem(QStringLiteral("N13"))->trigger();  // the header row alone: ordinary
+    }
+    enter(2, QStringLiteral("6"));
+    enter(3, QStringLiteral("7"));
+    QCOMPARE(w->sg1->horizontalHeader()->isVisible(), !ordinaryHeader);
+    QTableView *g = w->sg1;
+    QWidget *viewport = g->viewport();
+    const int x = g->columnViewportPosition(1) + 40;  // inside the description column
+    // The line under the first row, dragged down by 20 pixels.
+    const int line = g->rowViewportPosition(0) + g->rowHeight(0) - 1;
+    QMouseEvent hover(QEvent::MouseMove, QPointF(x, line), viewport->mapToGlobal(QPointF(x, line)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &hover);
+    QCOMPARE(viewport->cursor().shape(), Qt::SplitVCursor);
+    drag(viewport, QPoint(x, line), QPoint(x, line + 20));
+    QCOMPARE(g->rowHeight(0), 50);
+    QCOMPARE(g->rowHeight(1), 30);
+    // And back up to 12 pixels.
+    const int moved = g->rowViewportPosition(0) + g->rowHeight(0);
+    drag(viewport, QPoint(x, moved), QPoint(x, moved - 38));
+    QCOMPARE(g->rowHeight(0), 12);
+    // Right to left, a column's line is its left edge; dragging it to the
+    // left widens the column.
+    const int y = g->rowViewportPosition(1) + 10;
+    const int edge = g->columnViewportPosition(1);
+    drag(viewport, QPoint(edge, y), QPoint(edge - 40, y));
+    QCOMPARE(g->columnWidth(1), LedgerTable::ColumnWidth(1) + 40);
+    QCOMPARE(g->columnWidth(0), LedgerTable::ColumnWidth(0));
+    // The drags moved neither the cursor nor the selection.
+    QCOMPARE(t->currentRow(), t->rowCount() - 1);
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Amount));
+    QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{g->currentIndex()});
+    // Away from the lines the mouse still picks cells.
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      g->visualRect(w->gridModel().indexOfCell(1, t->rowCount() - 2)).center());
+    QCOMPARE(t->currentRow(), t->rowCount() - 2);
+    QCOMPARE(t->currentColumn(), 1);
+  }
+
+  void yearListDropsDownTwelveLines_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+  }
+  void yearListDropsDownTwelveLines() {
+    QFETCH(QString, style);
+    restartWithStyle(style);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(QApplication::style()->name().toLower(), style.toLower());
+    for (QComboBox *box : {w->cm_sal, w->cm_mah}) {
+      QVERIFY(box->count() >= 12);
+      box->showPopup();
+      QAbstractItemView *list = box->view();
+      QTRY_VERIFY(list->isVisible());
+      // A list below the box, not a menu over it.
+      QVERIFY(list->window()->geometry().top() > box->mapToGlobal(box->rect().center()).y());
+      const int line = list->sizeHintForRow(0);
+      QVERIFY(line > 0);
+      QCOMPARE(list->viewport()->height() / line, 12);
+      // The selected year is among the lines shown.
+      QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+      box->hidePopup();
+    }
+    QCOMPARE(w->cm_sal->maxVisibleItems(), 12);
   }
 };
 

@@ -52,7 +52,9 @@ class TestPersianKeyboardWindow : public QObject {
     QCOMPARE(button->text(), letter);
     QCOMPARE(button->geometry(), geometry);
     QCOMPARE(button->mapTo(&window, QPoint(0, 0)), QPoint(15, 548) + geometry.topLeft());
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // An ordinary push button: a click takes the focus.
+    QCOMPARE(button->focusPolicy(), QPushButton().focusPolicy());
+    QVERIFY(button->focusPolicy() & Qt::ClickFocus);
 
     QSignalSpy spy(keyboard, &PersianKeyboard::letterClicked);
     QTest::mouseClick(button, Qt::LeftButton);
