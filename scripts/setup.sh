@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev
   fonts-noto-core fonts-noto-ui-core fonts-noto-extra fonts-farsiweb
   xvfb xauth x11-apps imagemagick openbox
-  poppler-utils
+  poppler-utils librsvg2-bin
   g++-mingw-w64-x86-64
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )

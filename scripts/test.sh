@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the unit and window tests under
-# CTest, then a bounded run of the ledger-reader fuzzer.
+# CTest, a bounded run of the ledger-reader fuzzer, the Windows sources'
+# compile with mingw-w64, and the Debian package, built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +24,11 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake --build build-fuzz -j "$jobs" --target fuzz_ledger_reader
   bash fuzz/run_bounded.sh build-fuzz/fuzz/fuzz_ledger_reader "${KAZHVAN_FUZZ_SECONDS:-30}"
 fi
+
+# The Windows sources, syntax only, with mingw-w64: nothing else compiles them
+# here.
+bash scripts/check_windows_sources.sh
+
+# The Debian package: built as a family would build it, then checked.
+bash scripts/package.sh
+bash scripts/check_package.sh

@@ -1,5 +1,8 @@
 #include "app/application.h"
 #include "app/platform.h"
+#include "app/program_options.h"
+#include "app/start_check.h"
+#include "ui/app_icon.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -7,10 +10,27 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <memory>
+
 int main(int argc, char **argv) {
+  // --help and --version answer before Qt looks for a display.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const ProgramOptions options = ParseProgramOptions(args);
+  if (options.help || options.version) {
+    const QString text =
+        options.help ? ProgramHelpText() : ProgramVersionText(QStringLiteral("kazhvan"));
+    std::fputs(text.toUtf8().constData(), stdout);
+    return 0;
+  }
+
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Durozuza"));
   QCoreApplication::setApplicationName(QStringLiteral("kazhvan"));
+  // Ties the windows to the desktop entry, for its icon on the task bar.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ir.durozuza.kazhvan"));
+  QApplication::setWindowIcon(ApplicationIcon());
 
   // A second copy ends at once, silently.
   const auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"));
@@ -26,7 +46,16 @@ int main(int argc, char **argv) {
   QApplication::setFont(UiFont(13));
   ActivatePersianKeyboardLayout();
 
+  std::unique_ptr<StartCheck> startCheck;
+  if (options.checkStart) {
+    startCheck = std::make_unique<StartCheck>();
+    app.installEventFilter(startCheck.get());
+  }
+
   Application application;
+  if (startCheck)
+    QObject::connect(&application.fm_main(), &Tfm_main::startupFinished,
+                     [] { StartCheck::Finish("started"); });
   application.fm_main().show();
   return app.exec();
 }

@@ -47,7 +47,9 @@ bool MiddleEastLanguageSupported() {
   // system metric.
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof(info);
+#ifdef _MSC_VER
 #pragma warning(suppress : 4996)
+#endif
   if (GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT &&
       info.dwMajorVersion >= 5)
     return true;
