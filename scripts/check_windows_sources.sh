@@ -39,7 +39,7 @@ failed=0
 pids=()
 logdir=$(mktemp -d)
 trap 'rm -rf "$logdir"' EXIT
-jobs=${KAZHVAN_JOBS:-6}
+jobs=${KAZHVAN_JOBS:-$(nproc)}
 i=0
 for f in "${sources[@]}"; do
   log="$logdir/$i.log"

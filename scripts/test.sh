@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${KAZHVAN_JOBS:-$(nproc)}
 # The options are given, not taken from an earlier configuration of the same
 # folder: a cached KAZHVAN_TESTS=OFF would otherwise leave nothing to run, and
 # CTest would count that as a pass.
