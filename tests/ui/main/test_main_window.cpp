@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -232,6 +233,26 @@ class TestMainWindow : public QObject {
       QVERIFY(edit->isReadOnly());
     }
     QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void cellEditorLeavesTheLinesBetweenCells_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("amount") << QStringLiteral("34");
+    QTest::newRow("description") << QStringLiteral("34\rx");
+  }
+  void cellEditorLeavesTheLinesBetweenCells() {
+    QFETCH(QString, keys);
+    enter(2, keys);
+    QLineEdit *edit = openEditor();
+    QVERIFY(edit);
+    QCOMPARE(edit->parentWidget(), w->sg1->viewport());
+    const int column = t->currentColumn();
+    const int left = w->sg1->columnViewportPosition(column);
+    const QRect r = edit->geometry();
+    // Right to left the line on a cell's left edge parts it from the next
+    // column; the editor stays inside its own cell and leaves that line.
+    QCOMPARE(r.left(), left + 1);
+    QCOMPARE(r.right(), left + w->sg1->columnWidth(column) - 1);
   }
 
   void anAmountIsAlwaysTypedAnew() {
@@ -811,6 +832,8 @@ class TestMainWindow : public QObject {
       const int line = list->sizeHintForRow(0);
       QVERIFY(line > 0);
       QCOMPARE(list->viewport()->height() / line, 12);
+      // The years beyond the twelve lines are a scroll away.
+      QCOMPARE(list->verticalScrollBar()->isVisible(), box->count() > 12);
       // The selected year is among the lines shown.
       QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
       box->hidePopup();
