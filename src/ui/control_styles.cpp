@@ -1,5 +1,6 @@
 #include "ui/control_styles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,6 +36,8 @@ class ControlStyle : public QProxyStyle {
 void SetDropDownLines(QComboBox *box, int lines) {
   box->setStyle(new ControlStyle(ControlStyle::ListPopup, box));
   box->setMaxVisibleItems(lines);
+  // The list was made under the menu-like popup, which scrolls without a bar.
+  box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void ShowPasswordAsStars(QLineEdit *edit) {

@@ -5,9 +5,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>

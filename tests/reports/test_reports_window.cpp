@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -355,6 +356,7 @@ class TestReportsWindow : public QObject {
         QAbstractItemView *list = box->view();
         QTRY_VERIFY(list->isVisible());
         QCOMPARE(list->viewport()->height() / list->sizeHintForRow(0), 12);
+        QCOMPARE(list->verticalScrollBar()->isVisible(), box->count() > 12);
         box->hidePopup();
       }
     }

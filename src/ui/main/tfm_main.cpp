@@ -195,6 +195,18 @@ void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) cons
   QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                        const QModelIndex &) const {
+  // Right to left, the line between two cells is the first pixel of the
+  // right-hand cell's rectangle: an editor there would hide the line and
+  // read as one cell with its neighbour. It takes the free pixel at the
+  // other end instead.
+  QRect r = option.rect;
+  auto *view = qobject_cast<const QTableView *>(option.widget);
+  if (option.direction == Qt::RightToLeft && view && view->showGrid()) r.translate(1, 0);
+  editor->setGeometry(r);
+}
+
 void GridDelegate::commitAndClose() {
   if (!editor_) return;
   QWidget *editor = editor_;

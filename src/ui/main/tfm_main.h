@@ -42,6 +42,8 @@ class GridDelegate : public FitTextDelegate {
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override;
   void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+  void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const override;
 
   // The editor open now, or nullptr.
   QWidget *openEditor() const { return editor_; }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -232,6 +233,26 @@ class TestMainWindow : public QObject {
       QVERIFY(edit->isReadOnly());
     }
     QVERIFY(h->prompter.messages.isEmpty());
+  }
+
+  void cellEditorLeavesTheLinesBetweenCells_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("amount") << QStringLiteral("34");
+    QTest::newRow("description") << QStringLiteral("34\rx");
+  }
+  void cellEditorLeavesTheLinesBetweenCells() {
+    QFETCH(QString, keys);
+    enter(2, keys);
+    QLineEdit *edit = openEditor();
+    QVERIFY(edit);
+    QCOMPARE(edit->parentWidget(), w->sg1->viewport());
+    const int column = t->currentColumn();
+    const int left = w->sg1->columnViewportPosition(column);
+    const QRect r = edit->geometry();
+    // Right to left the line on a cell's left edge parts it from the next
+    // column; the editor stays inside its own cell and leaves that line.
+    QCOMPARE(r.left(), left + 1);
+    QCOMPARE(r.right(), left + w->sg1->columnWidth(column) - 1);
   }
 
   void anAmountIsAlwaysTypedAnew() {
@@ -649,19 +670,32 @@ class TestMainWindow : public QObject {
   }
   void menuFromTheKeyboardIsNotLeavingTheGrid_data() {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<bool>("description");  // the description's editor is open
+    QTest::addColumn<QString>("before");  // typed before the menu
+    QTest::addColumn<QString>("after");   // typed once the menu is done
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell");
     for (const char *way : {"Alt", "Alt+2, Esc", "mouse, Esc"}) {
-      QTest::addRow("%s, amount", way) << QString::fromLatin1(way) << false;
-      QTest::addRow("%s, description", way) << QString::fromLatin1(way) << true;
+      const QString w = QString::fromLatin1(way);
+      QTest::addRow("%s, amount", way) << w << QString() << "78" << 0 << "78";
+      // The amount buffer goes on where it was.
+      QTest::addRow("%s, amount 0 in its editor", way)
+          << w << "0"
+          << "7" << 0 << GroupThousands(QStringLiteral("07"));
+      QTest::addRow("%s, description editor", way) << w << "\rx"
+                                                   << "y\r" << 1 << "xy";
     }
   }
   void menuFromTheKeyboardIsNotLeavingTheGrid() {
     QFETCH(QString, way);
-    QFETCH(bool, description);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, column);
+    QFETCH(QString, cell);
     enter(2, QStringLiteral("5"));
     w->categoryButton(3)->click();  // a row without an amount: leaving it shows a message
-    if (description) type(QStringLiteral("\rx"));
-    QCOMPARE(openEditor() != nullptr, description);
+    type(before);
+    const bool editing = !before.isEmpty();
+    QCOMPARE(openEditor() != nullptr, editing);
     h->prompter.clear();
     QMenuBar *bar = w->menuBar();
     QMenu *N2 = w->menuItem(QStringLiteral("N2"))->menu();
@@ -682,16 +716,10 @@ class TestMainWindow : public QObject {
     // Esc leaves the menu bar, and the focus is back where it was.
     if (focus() == bar) QTest::keyClick(bar, Qt::Key_Escape);
     QVERIFY(inGrid());
-    QCOMPARE(openEditor() != nullptr, description);
+    QCOMPARE(openEditor() != nullptr, editing);
     QVERIFY(h->prompter.messages.isEmpty());
-    const int row = t->rowCount() - 1;
-    if (description) {
-      type(QStringLiteral("y\r"));
-      QCOMPARE(t->cell(LedgerTable::Description, row), QStringLiteral("xy"));
-    } else {
-      type(QStringLiteral("78"));
-      QCOMPARE(t->cell(LedgerTable::Amount, row), QStringLiteral("78"));
-    }
+    type(after);
+    QCOMPARE(t->cell(column, t->rowCount() - 1), cell);
     QVERIFY(h->prompter.messages.isEmpty());
   }
 
@@ -811,6 +839,8 @@ class TestMainWindow : public QObject {
       const int line = list->sizeHintForRow(0);
       QVERIFY(line > 0);
       QCOMPARE(list->viewport()->height() / line, 12);
+      // The years beyond the twelve lines are a scroll away.
+      QCOMPARE(list->verticalScrollBar()->isVisible(), box->count() > 12);
       // The selected year is among the lines shown.
       QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
       box->hidePopup();
