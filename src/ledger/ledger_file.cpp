@@ -52,7 +52,7 @@ class CellCache {
 
  private:
   static constexpr qsizetype kMaxCached = 48;
-  static constexpr size_t kSlots = 251;
+  static constexpr size_t kSlots = 4093;
   struct Slot {
     qsizetype size = -1;
     char bytes[kMaxCached];
@@ -221,10 +221,11 @@ Walk WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable
 }
 
 // A damaged file shows no more rows than this, whatever it reached: each
-// stored row costs about a hundred bytes of memory, so one per 32 bytes of
-// file keeps the table within three times the file's size.
+// stored row costs about a hundred bytes of memory, so one per 36 bytes of
+// file keeps the table under three times the file's size. Real rows take
+// more than that (a heading and a date alone do).
 qint64 DamagedRowCap(qint64 bytesAfterHeader) {
-  return std::max<qint64>(bytesAfterHeader / 32, 64);
+  return std::max<qint64>(bytesAfterHeader / 36, 64);
 }
 
 bool RowIsEmpty(const LedgerTable &table, int row) {
@@ -290,11 +291,11 @@ LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, Led
   const qint64 column0Limit = s.column0Rows < h.rows ? shown : qint64(h.rows);
   bool whole = s.whole;
   if (shown > 0 && h.columns > 0) {
-    if (whole) {
-      try {
-        table.reserve(int(shown));
-      } catch (const std::bad_alloc &) {  // only a saving of reallocations
-      }
+    // Room for every row that can be shown: besides the time, a growing
+    // table would for a moment hold its old and its new storage at once.
+    try {
+      table.reserve(int(shown));
+    } catch (const std::bad_alloc &) {  // only a saving
     }
     // Memory that runs out (a huge text) ends the reading like any other
     // failure: the cells read so far stay.

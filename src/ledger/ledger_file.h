@@ -52,7 +52,7 @@ struct LedgerFileInfo {
 // 0 is complete, and the damage lies in a later column); of them, empty rows
 // at the end are dropped, since they hold nothing and only a damaged count
 // makes them appear. However many rows that is, a damaged file never gives
-// more than one row per 32 bytes it holds (at least 64 rows), so that its table
+// more than one row per 36 bytes it holds (at least 64 rows), so that its table
 // stays within a few times the file's size in memory. Header fields the file
 // ends before keep C = 4, R = 4 and no password (0); negative counts and
 // lengths stop the reading, and so does memory that runs out while reading.

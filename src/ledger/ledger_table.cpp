@@ -16,10 +16,14 @@ LedgerTable::LedgerTable() {
 
 QString LedgerTable::HeaderText(int column) {
   switch (column) {
-    case Amount: return QStringLiteral("مبلغ");
-    case Description: return QStringLiteral("شرح");
-    case Heading: return QStringLiteral("سرفصل");
-    case Date: return QStringLiteral("تاریخ");
+    case Amount:
+      return QStringLiteral("مبلغ");
+    case Description:
+      return QStringLiteral("شرح");
+    case Heading:
+      return QStringLiteral("سرفصل");
+    case Date:
+      return QStringLiteral("تاریخ");
   }
   return {};
 }
@@ -107,7 +111,9 @@ void LedgerTable::notify(F &&f) {
   for (Listener *l : copy) f(l);
 }
 
-LedgerTable::BulkUpdate::BulkUpdate(LedgerTable &table) : table_(table) { ++table_.bulkDepth_; }
+LedgerTable::BulkUpdate::BulkUpdate(LedgerTable &table) : table_(table) {
+  ++table_.bulkDepth_;
+}
 
 LedgerTable::BulkUpdate::~BulkUpdate() {
   if (--table_.bulkDepth_ == 0) table_.notify([](Listener *l) { l->tableReset(); });

@@ -86,6 +86,13 @@ void TestTool::info_data() {
   QTest::newRow("impossible row count")
       << I32(4) + I32(0x7FFFFFFF) + I32(0) + I32(1) + "A" << 1
       << QByteArray("columns: 4\nrows: 2147483647\npassword: not set\nread: damaged\n");
+  QTest::newRow("bytes after the cells")
+      << whole + "x" << 1 << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: damaged\n");
+  // Three rows written, two in the header: cells are left over.
+  QByteArray shrunk = whole;
+  shrunk.replace(4, 4, I32(2));
+  QTest::newRow("row count shrunk")
+      << shrunk << 1 << QByteArray("columns: 4\nrows: 2\npassword: not set\nread: damaged\n");
   QTest::newRow("five columns") << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 0
                                 << QByteArray("columns: 5\nrows: 1\npassword: set\nread: whole\n");
 }

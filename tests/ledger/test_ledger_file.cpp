@@ -732,7 +732,7 @@ void TestLedgerFile::damagedRowsAreCapped() {
   LedgerTable t;
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, t, password), LoadStatus::Damaged);
-  QCOMPARE(qint64(t.rowCount()), (bytes.size() - 12) / 32);
+  QCOMPARE(qint64(t.rowCount()), (bytes.size() - 12) / 36);
   QVERIFY(t.storedRows() <= t.rowCount());
   QCOMPARE(t.cell(LedgerTable::Amount, t.rowCount() - 1), QStringLiteral("1"));
 }
