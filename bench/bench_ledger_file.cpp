@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -88,6 +89,21 @@ void BM_ReloadLedger(benchmark::State &state) {
       state.SkipWithError("book did not read whole");
     benchmark::DoNotOptimize(table.rowCount());
   }
+  Counters(state, rows, file);
+}
+
+// The walk that tells a whole file from a damaged one, without a table: the
+// first of the reader's two passes, and the check of the day's backup.
+void BM_LedgerFileIsWhole(benchmark::State &state) {
+  const int rows = int(state.range(0));
+  QTemporaryDir dir;
+  const QString file = LedgerFileIn(dir.path());
+  {
+    LedgerTable book = GenerateLedger(rows, 42);
+    if (!SaveLedger(file, book, 0, {}).ok) state.SkipWithError("could not write the book");
+  }
+  for (auto _ : state)
+    if (!LedgerFileIsWhole(file)) state.SkipWithError("book did not read whole");
   Counters(state, rows, file);
 }
 
@@ -204,11 +220,19 @@ void BM_OpenDamagedLedger(benchmark::State &state) {
   const double before = PeakRssMegabytes();
   int rows = 0;
   for (auto _ : state) {
-    LedgerTable table;
+    auto table = std::make_unique<LedgerTable>();
     qint32 password = 0;
-    if (LoadLedger(file, table, password) != LoadStatus::Damaged)
+    if (LoadLedger(file, *table, password) != LoadStatus::Damaged)
       state.SkipWithError("the file did not read as damaged");
-    rows = table.rowCount();
+    rows = table->rowCount();
+    // Opening is what is timed, in a heap as fresh as a starting program's:
+    // the table is freed, and the heap tidied, outside the timing.
+    state.PauseTiming();
+    table.reset();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    state.ResumeTiming();
   }
   Counters(state, rows, file);
   state.counters["rss_before_MB"] = before;
@@ -222,6 +246,7 @@ BENCHMARK(BM_AutosaveLedger)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDamagedLedger)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadLedger)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadLedger)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerFileIsWhole)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLedger)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLedger)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -37,13 +37,45 @@ constexpr qint64 kMinCellSize = 4;  // the length field alone
 // text once and sharing the QString saves both time and memory on big books.
 class CellCache {
  public:
+  // Small files get a small cache: setting one up is not free.
+  explicit CellCache(qint64 fileSize)
+      : slotCount_(size_t(std::clamp<qint64>(fileSize / 512, 61, 4093))),
+        slots_(slotCount_),
+        keys_(slotCount_, 0),
+        seen_(slotCount_, 0) {}
+
   QString decode(const char *bytes, qsizetype size) {
     if (size == 0) return QString();
     if (size > kMaxCached) return DecodeAnsi(bytes, size);
-    quint32 h = 2166136261u;
-    for (qsizetype i = 0; i < size; ++i) h = (h ^ quint8(bytes[i])) * 16777619u;
-    Slot &slot = slots_[h % kSlots];
-    if (slot.size == size && std::memcmp(slot.bytes, bytes, size_t(size)) == 0) return slot.text;
+    // Eight bytes at a time: the texts are short and many.
+    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(size);
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) h = Mix(h ^ Load8(bytes + i));
+    if (i < size) {
+      quint64 tail = 0;
+      if (size >= 8) {
+        tail = Load8(bytes + size - 8);  // overlaps bytes already mixed
+      } else {
+        for (; i < size; ++i) tail = (tail << 8) | quint8(bytes[i]);
+      }
+      h = Mix(h ^ tail);
+    }
+    const quint64 key = h | 1;  // 0 marks a slot never filled
+    const size_t index = size_t(h % slotCount_);
+    // The keys apart from the texts: a miss looks at eight bytes only.
+    if (keys_[index] == key) {
+      const Slot &slot = slots_[index];
+      if (slot.size == size && std::memcmp(slot.bytes, bytes, size_t(size)) == 0) return slot.text;
+    }
+    // A text is kept only once it has come twice: replacing a kept text
+    // touches that text's memory, long gone from the processor's cache, and
+    // most texts that come once never come again.
+    if (seen_[index] != key) {
+      seen_[index] = key;
+      return DecodeAnsi(bytes, size);
+    }
+    keys_[index] = key;
+    Slot &slot = slots_[index];
     slot.size = size;
     std::memcpy(slot.bytes, bytes, size_t(size));
     slot.text = DecodeAnsi(bytes, size);
@@ -51,14 +83,25 @@ class CellCache {
   }
 
  private:
+  static quint64 Load8(const char *p) {
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static quint64 Mix(quint64 h) {
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+  }
   static constexpr qsizetype kMaxCached = 48;
-  static constexpr size_t kSlots = 4093;
   struct Slot {
     qsizetype size = -1;
     char bytes[kMaxCached];
     QString text;
   };
-  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  size_t slotCount_;
+  std::vector<Slot> slots_;
+  std::vector<quint64> keys_;
+  std::vector<quint64> seen_;  // the last text that came once, by slot
 };
 
 // The bytes of a file, from memory (nothing copied) or from a device read a
@@ -85,7 +128,7 @@ class ByteSource {
   }
   // False when fewer than 4 bytes remain; those are consumed.
   bool readInt32(qint32 &value) {
-    if (fill(4) < 4) {
+    if (ready(4) < 4) {
       begin_ = end_;
       return false;
     }
@@ -95,7 +138,7 @@ class ByteSource {
   }
   // Up to n bytes in one piece; fewer when the data ends first.
   const char *take(qint64 n, qint64 &got) {
-    got = std::min(n, fill(n));
+    got = std::min(n, ready(n));
     const char *p = data() + begin_;
     begin_ += got;
     return p;
@@ -112,10 +155,14 @@ class ByteSource {
     }
     return skipped;
   }
-  bool atEnd() { return fill(1) == 0; }
+  bool atEnd() { return ready(1) == 0; }
 
  private:
   const char *data() const { return device_ ? buffer_.constData() : data_; }
+  qint64 ready(qint64 need) {
+    const qint64 there = end_ - begin_;
+    return there >= need ? there : fill(need);
+  }
 
   // Makes at least need bytes ready when the source still has them; returns
   // how many are ready. The buffer grows only as far as bytes really arrive.
@@ -183,13 +230,15 @@ struct Walk {
 // Walks over the cells column by column, stopping at the first that is not
 // whole and at row column0Limit of column 0 (past it nothing is shown).
 // With a table, the cells of its columns in rows below storeRows are put in
-// it; the walk then ends after the last column the table has.
-Walk WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable *table,
-               qint64 storeRows) {
-  Walk w;
-  CellCache cache;
-  const qint32 columns = table ? std::min<qint32>(h.columns, LedgerTable::kColumns) : h.columns;
+// it; unless allColumns, the walk then ends after the last column the table
+// has. Progress is kept in w also when memory runs out.
+void WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable *table,
+               qint64 storeRows, bool allColumns, Walk &w) {
+  CellCache cache(table ? in.size() : 0);
+  const qint32 columns =
+      table && !allColumns ? std::min<qint32>(h.columns, LedgerTable::kColumns) : h.columns;
   for (qint32 c = 0; c < columns && w.cellsWhole; ++c) {
+    const bool store = table && c < LedgerTable::kColumns;
     for (qint32 r = 0; r < h.rows; ++r) {
       if (c == 0 && r >= column0Limit) {
         w.cellsWhole = false;
@@ -202,7 +251,7 @@ Walk WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable
       }
       if (c == 0) ++w.column0Rows;
       qint64 got = 0;
-      if (table && r < storeRows) {
+      if (store && r < storeRows) {
         const char *bytes = in.take(length, got);  // keeps the bytes that are there
         const void *zero = std::memchr(bytes, 0, size_t(got));
         const qsizetype textSize =
@@ -217,7 +266,6 @@ Walk WalkCells(ByteSource &in, const Header &h, qint64 column0Limit, LedgerTable
       }
     }
   }
-  return w;
 }
 
 // A damaged file shows no more rows than this, whatever it reached: each
@@ -234,87 +282,110 @@ bool RowIsEmpty(const LedgerTable &table, int row) {
   return true;
 }
 
-struct ScanResult {
-  Header header;
-  bool whole = false;
-  qint64 column0Rows = 0;  // rows of column 0 reached, up to the damaged cap
-  qint64 cellsEnd = 0;
+// What the header alone says about the cells.
+struct Bounds {
+  bool fits = false;  // the bytes after the header could hold C x R cells
+  qint64 cap = 0;     // rows a damaged file may show
 };
 
-// The first pass: where the file ends or fails, without keeping anything.
-ScanResult Scan(ByteSource &in) {
-  ScanResult s;
-  s.header = ReadHeader(in);
-  const Header &h = s.header;
-  if (!h.whole() || h.columns < 0 || h.rows < 0) {
-    s.cellsEnd = in.position();
-    return s;
-  }
-  const qint64 bytesAfterHeader = std::max<qint64>(in.size() - kHeaderSize, 0);
+Bounds BoundsOf(const Header &h, qint64 size) {
+  const qint64 bytesAfterHeader = std::max<qint64>(size - kHeaderSize, 0);
   // Every cell takes at least its length field: a count the bytes cannot hold
   // is damage known before any cell is read.
   const qint64 holdable =
       h.columns > 0 ? bytesAfterHeader / (kMinCellSize * h.columns) : (bytesAfterHeader ? 0 : 1);
-  const bool fits = h.rows <= std::max<qint64>(holdable, 1);
-  Walk w;
-  if (h.columns > 0 && h.rows > 0)
-    w = WalkCells(in, h, fits ? qint64(h.rows) : DamagedRowCap(bytesAfterHeader), nullptr, 0);
-  s.column0Rows = w.column0Rows;
-  s.cellsEnd = in.position();
-  s.whole = fits && w.cellsWhole && !in.failed() && in.atEnd();
-  return s;
+  return {h.rows <= std::max<qint64>(holdable, 1), DamagedRowCap(bytesAfterHeader)};
+}
+
+void Reserve(LedgerTable &table, qint64 rows) {
+  // Room for every row that can be shown: besides the time, a growing table
+  // would for a moment hold its old and its new storage at once.
+  try {
+    table.reserve(int(rows));
+  } catch (const std::bad_alloc &) {  // only a saving
+  }
 }
 
 LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, LedgerFileInfo *info) {
-  const ScanResult s = Scan(in);
-  const Header &h = s.header;
+  const Header h = ReadHeader(in);
   storedPassword = h.password;
   if (info) {
     info->columns = h.columns;
     info->rows = h.rows;
     info->headerFieldsRead = h.fieldsRead;
     info->fileSize = in.size();
-    info->cellsEnd = s.cellsEnd;
   }
-  if (h.fieldsRead < 2) {
-    table.setRowCount(h.rows);  // the preset count: nothing says otherwise
-    return LoadStatus::Damaged;
+  auto finish = [&](LoadStatus status, qint64 rows) {
+    if (info) info->cellsEnd = in.position();
+    table.setRowCount(int(std::max<qint64>(rows, 1)));
+    return status;
+  };
+  if (h.fieldsRead < 2) return finish(LoadStatus::Damaged, h.rows);  // the preset count
+  if (!h.whole() || h.columns < 0 || h.rows < 0) return finish(LoadStatus::Damaged, 1);
+  const Bounds b = BoundsOf(h, in.size());
+  if (h.columns == 0 || h.rows == 0) {
+    const bool whole = b.fits && in.atEnd();
+    return finish(whole ? LoadStatus::Complete : LoadStatus::Damaged, whole ? h.rows : 1);
   }
-  if (!h.whole() || h.columns < 0 || h.rows < 0) {
-    table.setRowCount(1);  // no row was reached
-    return LoadStatus::Damaged;
-  }
-  const qint64 bytesAfterHeader = std::max<qint64>(in.size() - kHeaderSize, 0);
-  const qint64 shown =
-      s.whole ? qint64(h.rows) : std::min(s.column0Rows, DamagedRowCap(bytesAfterHeader));
-  // A damaged column 0 has no columns after it worth reading.
-  const qint64 column0Limit = s.column0Rows < h.rows ? shown : qint64(h.rows);
-  bool whole = s.whole;
-  if (shown > 0 && h.columns > 0) {
-    // Room for every row that can be shown: besides the time, a growing
-    // table would for a moment hold its old and its new storage at once.
-    try {
-      table.reserve(int(shown));
-    } catch (const std::bad_alloc &) {  // only a saving
-    }
-    // Memory that runs out (a huge text) ends the reading like any other
-    // failure: the cells read so far stay.
-    try {
+
+  bool whole = false;
+  qint64 shown = 0, cellsEnd = 0;
+  // Memory that runs out (a huge text) ends the reading like any other
+  // failure: the cells read so far stay.
+  try {
+    if (b.fits && h.rows > b.cap) {
+      // Whole, this file has more rows than a damaged one may show: find out
+      // which it is before anything is stored, then read it again.
+      Walk scan;
+      WalkCells(in, h, h.rows, nullptr, 0, true, scan);
+      whole = scan.cellsWhole && !in.failed() && in.atEnd();
+      cellsEnd = in.position();
+      shown = whole ? qint64(h.rows) : std::min(scan.column0Rows, b.cap);
+      Reserve(table, shown);
+      Walk fill;
       if (!in.rewind() || !ReadHeader(in).whole()) {
         whole = false;
       } else {
-        const Walk w = WalkCells(in, h, column0Limit, &table, shown);
-        if (!w.cellsWhole && whole) whole = false;  // changed between the two passes
+        // A damaged column 0 has no columns after it worth reading.
+        WalkCells(in, h, scan.column0Rows < h.rows ? shown : qint64(h.rows), &table, shown, false,
+                  fill);
+        if (!fill.cellsWhole) whole = false;  // changed between the two readings
       }
-    } catch (const std::bad_alloc &) {
-      whole = false;
+    } else {
+      // Whole or not, every row this file reaches may be shown: one reading.
+      const qint64 limit = b.fits ? qint64(h.rows) : b.cap;
+      Reserve(table, limit);
+      Walk walk;
+      try {
+        WalkCells(in, h, limit, &table, limit, true, walk);
+      } catch (const std::bad_alloc &) {
+        walk.cellsWhole = false;
+      }
+      whole = b.fits && walk.cellsWhole && !in.failed() && in.atEnd();
+      cellsEnd = in.position();
+      shown = whole ? qint64(h.rows) : std::min(walk.column0Rows, b.cap);
     }
+  } catch (const std::bad_alloc &) {
+    whole = false;
+    cellsEnd = in.position();
+    if (shown == 0) shown = std::min<qint64>(h.rows, b.cap);
   }
   qint64 rows = std::max<qint64>(shown, 1);
   if (!whole)
     while (rows > 1 && RowIsEmpty(table, int(rows - 1))) --rows;
   table.setRowCount(int(rows));
+  if (info) info->cellsEnd = cellsEnd;
   return whole ? LoadStatus::Complete : LoadStatus::Damaged;
+}
+
+// Whether the bytes form a whole file, without a table.
+bool ScansWhole(ByteSource &in) {
+  const Header h = ReadHeader(in);
+  if (!h.whole() || h.columns < 0 || h.rows < 0) return false;
+  if (!BoundsOf(h, in.size()).fits) return false;
+  Walk w;
+  if (h.columns > 0 && h.rows > 0) WalkCells(in, h, h.rows, nullptr, 0, true, w);
+  return w.cellsWhole && !in.failed() && in.atEnd();
 }
 
 // The canonical form of an amount is GroupThousands of its text without ",":
@@ -396,7 +467,7 @@ bool LedgerFileIsWhole(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) return false;
   ByteSource in(&file, 1 << 20);
-  return Scan(in).whole && !in.failed();
+  return ScansWhole(in);
 }
 
 QByteArray LedgerFileBytes(const LedgerTable &table, qint32 storedPassword) {
