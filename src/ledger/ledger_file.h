@@ -57,8 +57,9 @@ struct LedgerFileInfo {
 // ends before keep C = 4, R = 4 and no password (0); negative counts and
 // lengths stop the reading, and so does memory that runs out while reading.
 //
-// The file is read in pieces, twice: once to find where it ends or fails, and
-// once to fill the table, so that a damaged count never allocates rows first.
+// The file is read in pieces of a megabyte, once; twice only when its count
+// asks for more rows than a damaged file may show (rows of under 36 bytes):
+// then the first reading finds out whether it is whole before any row is set up.
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info = nullptr);
 
