@@ -58,6 +58,9 @@ seeds = {
     "negative_length.zrv": i32(4) + i32(2) + i32(0) + cell(b"A") + i32(-1) + b"zz",
     "huge_length.zrv": i32(4) + i32(2) + i32(0) + cell(b"A") + i32(0x7FFFFFFF) + b"123",
     "trailing.zrv": valid + b"junk",
+    "shrunk_rows.zrv": valid[:4] + i32(3) + valid[8:],
+    "grown_rows.zrv": valid[:4] + i32(9) + valid[8:],
+    "no_columns_whole.zrv": i32(0) + i32(1) + i32(0),
 }
 
 os.makedirs(OUT, exist_ok=True)
