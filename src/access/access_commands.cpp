@@ -53,11 +53,14 @@ void AccessCommands::N27Click() {
     if (state_.dataFolder == before) return;
     // A registered folder is where the next start reads the book, so the
     // save at exit must go there too; a folder only picked is for this run.
+    const QString bookBefore = state_.ledgerPath;
     if (findpath_.registered()) state_.ledgerPath = LedgerFileIn(state_.dataFolder);
     const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
     const SaveResult result =
         SaveLedger(LedgerFileIn(state_.dataFolder), state_.table, state_.storedPassword, plan);
     prompter_.showMessage(result.ok ? kSaved : result.error);
+    // The saves that follow go to the new book: it is the one to lock and watch.
+    if (state_.ledgerPath != bookBefore && afterMove_) afterMove_();
   });
 }
 

@@ -22,6 +22,9 @@ class AccessCommands {
   void N27Click();
   void N30Click();
 
+  // Runs after N27 has moved the book to a new data folder.
+  void setAfterMove(std::function<void()> afterMove) { afterMove_ = std::move(afterMove); }
+
   // The filter of the restore's file picker.
   static QString RestoreFilter();
 
@@ -32,4 +35,5 @@ class AccessCommands {
   Tfm_findpath &findpath_;
   Tfm_pass &pass_;
   std::function<void()> afterRestore_;
+  std::function<void()> afterMove_;
 };
