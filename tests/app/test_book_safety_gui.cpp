@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 
 #include <unistd.h>
@@ -71,6 +72,25 @@ class TestBookSafetyGui : public QObject {
     // Nothing was closed: a power cut now would keep the entry.
     QVERIFY(w.isVisible());
     QVERIFY(QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
+  }
+
+  void startingAndLookingAroundSavesNothing() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent, kRent});
+    const QByteArray before = Bytes(h.ledgerPath());
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    QSignalSpy saved(&w.saver(), &BookSaver::saved);
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(static_cast<QWidget *>(w.sg1), Qt::Key_Up);  // moving changes nothing
+    QTest::qWait(200);
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(!w.saver().unsaved());
+    QCOMPARE(Bytes(h.ledgerPath()), before);
+    QVERIFY(!QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
   }
 
   void textInAnOpenEditorIsSavedOnceCommitted() {

@@ -862,7 +862,6 @@ void Tfm_main::runStartup() {
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
   }
-  saver_->bookLoaded(mayReplace);
   // An amount that cannot be read stops the totals and the row walk with
   // the error box, but never the password: a book that holds one must not
   // open without it.
@@ -883,6 +882,8 @@ void Tfm_main::runStartup() {
     editor_->clearTotalLabel(1);
     totalsChanged();
   });
+  // From here on every change of the table is saved at the next pause.
+  saver_->bookLoaded(mayReplace);
   // 9. Password.
   state_.passwordMode = 0;
   if (state_.storedPassword != 0 && hooks_.showPassword) hooks_.showPassword();
