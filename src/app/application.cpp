@@ -110,6 +110,7 @@ Application::Application(const Options &options)
     const SolarDate day = *options.today;
     saver.setClock([day] { return day; });
   }
+  access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
   access_->setAfterMove([&saver] { saver.bookMoved(); });
   activity_ = std::make_unique<ActivityWatch>(saver);
   if (QCoreApplication::instance())

@@ -69,6 +69,16 @@ BookSaver::~BookSaver() {
   state_.table.removeListener(this);
 }
 
+QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const {
+  if (outcome == BookLock::Outcome::HeldByOther) {
+    const BookHolder h = lock.holder();
+    return kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
+                      h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
+                      Shown(LedgerFileIn(folder)));
+  }
+  return kLockFailed.arg(kNoPermission, Shown(lock.lockPath()));
+}
+
 bool BookSaver::lockBook() {
   const QString folder = state_.dataFolder;
   if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
@@ -76,16 +86,8 @@ bool BookSaver::lockBook() {
   for (;;) {
     const BookLock::Outcome outcome = lock->tryLock();
     if (outcome == BookLock::Outcome::Locked) break;
-    QString text;
-    if (outcome == BookLock::Outcome::HeldByOther) {
-      const BookHolder h = lock->holder();
-      text = kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                        h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                        Shown(LedgerFileIn(folder)));
-    } else {
-      text = kLockFailed.arg(kNoPermission, Shown(lock->lockPath()));
-    }
-    if (prompter_.choose(text, {kTryAgain, kLeaveProgram}, 0) != 0) return false;
+    if (prompter_.choose(refusal(*lock, outcome, folder), {kTryAgain, kLeaveProgram}, 0) != 0)
+      return false;
   }
   lock_ = std::move(lock);
   lockedFolder_ = QDir(folder).absolutePath();
@@ -101,24 +103,39 @@ void BookSaver::bookLoaded(bool mayReplace) {
   timer_.stop();
 }
 
-void BookSaver::bookMoved() {
-  const QString folder = QFileInfo(state_.ledgerPath).path();
-  if (lock_ && lockedFolder_ == QDir(folder).absolutePath()) return;
+bool BookSaver::mayWriteIn(const QString &folder) {
+  const QString absolute = QDir(folder).absolutePath();
+  if (lock_ && lockedFolder_ == absolute) return true;
+  if (pending_ && pendingFolder_ == absolute) return true;
   auto lock = std::make_unique<BookLock>(folder);
-  if (lock->tryLock() == BookLock::Outcome::Locked) {
-    lock_ = std::move(lock);
-    lockedFolder_ = QDir(folder).absolutePath();
-    known_ = FileFingerprint::Of(state_.ledgerPath);
-    hold_ = Hold::None;
-    return;
+  const BookLock::Outcome outcome = lock->tryLock();
+  if (outcome != BookLock::Outcome::Locked) {
+    report(refusal(*lock, outcome, folder));
+    return false;
   }
-  // Another program has the book there: nothing goes into it unasked.
-  const BookHolder h = lock->holder();
-  report(kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                    h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                    Shown(state_.ledgerPath)));
-  known_ = FileFingerprint{};
-  hold_ = Hold::ChangedElsewhere;
+  pending_ = std::move(lock);
+  pendingFolder_ = absolute;
+  return true;
+}
+
+void BookSaver::bookMoved() {
+  const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
+  std::unique_ptr<BookLock> pending = std::move(pending_);
+  if (lockedFolder_ == folder) return;  // only a copy went there
+  if (!pending || pendingFolder_ != folder) {
+    pending = std::make_unique<BookLock>(folder);
+    if (pending->tryLock() != BookLock::Outcome::Locked) {
+      // Nothing goes into a book another program has open without asking.
+      report(refusal(*pending, BookLock::Outcome::HeldByOther, folder));
+      known_ = FileFingerprint{};
+      hold_ = Hold::ChangedElsewhere;
+      return;
+    }
+  }
+  lock_ = std::move(pending);
+  lockedFolder_ = folder;
+  known_ = FileFingerprint::Of(state_.ledgerPath);
+  hold_ = Hold::None;
 }
 
 void BookSaver::changed() {
@@ -167,7 +184,9 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
 }
 
 BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
-  if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  // Leaving while a question of the save itself is open would lose the book.
+  if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
+  if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
   if (occasion != Occasion::Exit && !dirty_) return Outcome::NotSaved;
   // A held book waits for the choice at exit.
   if (occasion != Occasion::Exit && held()) return Outcome::NotSaved;

@@ -46,8 +46,12 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.
   void bookLoaded(bool mayReplace);
-  // The book's path changed (the data folder moved): lock the new folder and
-  // take the file there as the one last saved.
+  // Before the book is written into another folder: true when no other
+  // program has a book open there (the lock there is then held until
+  // bookMoved); otherwise the user is told who has it.
+  bool mayWriteIn(const QString &folder);
+  // After the book was written into another folder. When its path moved
+  // there, the lock moves with it and that file is the one last saved.
   void bookMoved();
 
   Outcome save(Occasion occasion, bool mayAsk = true);
@@ -79,6 +83,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // to go on with the save. *stay is set when the user chose to stay.
   bool mayOverwrite(Occasion occasion, bool mayAsk, bool *stay);
   void report(const QString &text);
+  QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
 
   AppState &state_;
   Prompter &prompter_;
@@ -86,6 +91,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   QTimer timer_;
   std::unique_ptr<BookLock> lock_;
   QString lockedFolder_;
+  std::unique_ptr<BookLock> pending_;  // taken by mayWriteIn
+  QString pendingFolder_;
   FileFingerprint known_;
   Hold hold_ = Hold::None;
   bool active_ = false;  // the book was read; changes count from now on
