@@ -20,6 +20,7 @@ const QString kLockFailed = QString::fromUtf16(
     u"نویسد:\n%2");
 const QString kUnknown = QString::fromUtf16(u"نامعلوم");
 const QString kNoPermission = QString::fromUtf16(u"اجازه نوشتن در این پوشه نیست");
+const QString kNoLockFile = QString::fromUtf16(u"فایل قفل در این پوشه نوشته نشد");
 const QString kTryAgain = QString::fromUtf16(u"دوباره امتحان کنید");
 const QString kLeaveProgram = QString::fromUtf16(u"خروج از برنامه");
 
@@ -76,7 +77,9 @@ QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QStr
                       h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
                       Shown(LedgerFileIn(folder)));
   }
-  return kLockFailed.arg(kNoPermission, Shown(lock.lockPath()));
+  const QFileInfo place(folder);
+  return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
+                         Shown(lock.lockPath()));
 }
 
 bool BookSaver::lockBook() {
