@@ -5,6 +5,7 @@
 #include "access/tfm_pass.h"
 #include "app/app_state.h"
 #include "app/prompter.h"
+#include "app/settings_store.h"
 #include "ledger/ledger_file.h"
 
 namespace {
@@ -51,6 +52,12 @@ void AccessCommands::N27Click() {
     const QString before = state_.dataFolder;
     findpath_.exec();
     if (state_.dataFolder == before) return;
+    if (mayWriteIn_ && !mayWriteIn_(state_.dataFolder)) {
+      // Another program has the book there open: this one stays where it was.
+      state_.dataFolder = before;
+      if (findpath_.registered()) WriteDataFolder(store_, before);
+      return;
+    }
     // A registered folder is where the next start reads the book, so the
     // save at exit must go there too; a folder only picked is for this run.
     if (findpath_.registered()) state_.ledgerPath = LedgerFileIn(state_.dataFolder);
@@ -58,6 +65,8 @@ void AccessCommands::N27Click() {
     const SaveResult result =
         SaveLedger(LedgerFileIn(state_.dataFolder), state_.table, state_.storedPassword, plan);
     prompter_.showMessage(result.ok ? kSaved : result.error);
+    // The saves that follow go to the new book, if it moved: the one to lock and watch.
+    if (afterMove_) afterMove_();
   });
 }
 

@@ -22,6 +22,14 @@ class AccessCommands {
   void N27Click();
   void N30Click();
 
+  // N27 writes the book into a new folder only when mayWriteIn(folder)
+  // allows it (no other program has a book open there), and calls
+  // afterMove once it has written there.
+  void setMayWriteIn(std::function<bool(const QString &)> mayWriteIn) {
+    mayWriteIn_ = std::move(mayWriteIn);
+  }
+  void setAfterMove(std::function<void()> afterMove) { afterMove_ = std::move(afterMove); }
+
   // The filter of the restore's file picker.
   static QString RestoreFilter();
 
@@ -32,4 +40,6 @@ class AccessCommands {
   Tfm_findpath &findpath_;
   Tfm_pass &pass_;
   std::function<void()> afterRestore_;
+  std::function<bool(const QString &)> mayWriteIn_;
+  std::function<void()> afterMove_;
 };

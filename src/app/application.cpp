@@ -3,6 +3,7 @@
 #include "access/access_commands.h"
 #include "access/tfm_findpath.h"
 #include "access/tfm_pass.h"
+#include "app/book_saver.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "dialogs/tfm_question.h"
@@ -11,6 +12,37 @@
 
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+// Every key and click anywhere in the program restarts the pause after
+// which the book is saved.
+class Application::ActivityWatch : public QObject {
+ public:
+  explicit ActivityWatch(BookSaver &saver) : saver_(saver) {}
+
+ protected:
+  bool eventFilter(QObject *object, QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel:
+        saver_.activity();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  BookSaver &saver_;
+};
 
 // Lets fm_main be created before the question dialog that the real
 // prompter needs: fm_main is first in the order of creation.
@@ -72,9 +104,43 @@ Application::Application(const Options &options)
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
   fm_main_->setCommands(commands);
+
+  BookSaver &saver = fm_main_->saver();
+  if (options.today) {
+    const SolarDate day = *options.today;
+    saver.setClock([day] { return day; });
+  }
+  access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
+  access_->setAfterMove([&saver] { saver.bookMoved(); });
+  activity_ = std::make_unique<ActivityWatch>(saver);
+  if (QCoreApplication::instance())
+    QCoreApplication::instance()->installEventFilter(activity_.get());
+  // The desktop session ends: save as at a pause, asking only if allowed.
+  if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, fm_main_.get(),
+                     [&saver](QSessionManager &manager) {
+                       const bool mayAsk = manager.allowsInteraction();
+                       saver.save(BookSaver::Occasion::SessionEnd, mayAsk);
+                       if (mayAsk) manager.release();
+                     });
+  }
+}
+
+void Application::raiseMainWindow() {
+  Tfm_main &w = *fm_main_;
+  w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+  w.show();
+  w.raise();
+  w.activateWindow();
+  // A modal window over it answers first: it goes on top.
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 Application::~Application() {
+  activity_.reset();
   // The windows refer to the state and the store: they go first.
   fm_main_.reset();
 }

@@ -45,6 +45,10 @@ class Application {
   SettingsStore &settings() { return *store_; }
   Prompter &prompter();
 
+  // Brings the main window (and a window open over it) to the front, as a
+  // second start of the program asks.
+  void raiseMainWindow();
+
   Tfm_main &fm_main() { return *fm_main_; }
   Tfm_question &fm_question() { return *fm_question_; }
   Tfm_findpath &fm_findpath() { return *fm_findpath_; }
@@ -55,6 +59,7 @@ class Application {
 
  private:
   class ForwardingPrompter;
+  class ActivityWatch;
 
   AppState state_;
   std::unique_ptr<SettingsStore> store_;
@@ -69,4 +74,5 @@ class Application {
   Tfm_pass *fm_pass_ = nullptr;
   Tfm_goz1 *fm_goz1_ = nullptr;
   std::unique_ptr<Tfm_main> fm_main_;
+  std::unique_ptr<ActivityWatch> activity_;
 };

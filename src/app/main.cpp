@@ -32,9 +32,12 @@ int main(int argc, char **argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("ir.durozuza.kazhvan"));
   QApplication::setWindowIcon(ApplicationIcon());
 
-  // A second copy ends at once, silently.
+  // A second copy brings the running one to the front and ends.
   const auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"));
-  if (!guard->acquire()) return 0;
+  if (!guard->acquire()) {
+    guard->wakeRunningCopy();
+    return 0;
+  }
 
   // Qt's own dialogs (the file and folder pickers) speak Persian too.
   QTranslator qtTranslator;
@@ -56,6 +59,7 @@ int main(int argc, char **argv) {
   if (startCheck)
     QObject::connect(&application.fm_main(), &Tfm_main::startupFinished,
                      [] { StartCheck::Finish("started"); });
+  guard->listen([&application] { application.raiseMainWindow(); });
   application.fm_main().show();
   return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "app/platform.h"
 
+#include <QDir>
+
 #include <cstdlib>
 
 namespace {
@@ -17,4 +19,17 @@ void EndProcess(int exitCode) {
   std::_Exit(exitCode);
 }
 
-void SetEndProcessHandler(std::function<void(int)> handler) { EndHandler() = std::move(handler); }
+void SetEndProcessHandler(std::function<void(int)> handler) {
+  EndHandler() = std::move(handler);
+}
+
+bool LooksLikeBuildFolder(const QString &folder) {
+  if (folder.isEmpty()) return false;
+  QDir dir(folder);
+  // The program sits a few levels below the tree's top (build/src/app).
+  for (int level = 0; level < 6; ++level) {
+    if (dir.exists(QStringLiteral("CMakeCache.txt"))) return true;
+    if (!dir.cdUp()) break;
+  }
+  return false;
+}

@@ -15,12 +15,27 @@ class SingleInstanceGuard {
   virtual ~SingleInstanceGuard() = default;
   // False when another copy holds the guard already.
   virtual bool acquire() = 0;
+  // The copy that holds the guard: onLaterStart runs whenever another copy
+  // is started (and ends at once). False when the channel could not open.
+  virtual bool listen(std::function<void()> onLaterStart) = 0;
+  // A copy that did not get the guard: asks the running one to come to the
+  // front. True when it was heard.
+  virtual bool wakeRunningCopy() = 0;
 };
 // "dizoveza": a named mutex on Windows, a lock file elsewhere (a crashed
-// copy does not leave it stuck). lockFolder is used where files are needed;
-// empty means the platform's runtime folder.
+// copy does not leave it stuck; a lock naming another machine cannot be a
+// living copy of this user's and is taken over too). lockFolder is used
+// where files are needed; empty means the platform's runtime folder. The
+// running copy hears of later starts through a local socket named per user.
 std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &name,
-                                                                 const QString &lockFolder = {});
+                                                               const QString &lockFolder = {});
+
+// Whether a first start may propose the program's own folder for the book:
+// never where the program runs from a build folder or a system folder, and
+// only on Windows, where a program folder of one's own is the custom.
+bool ProgramFolderMayHoldTheBook(const QString &programFolder);
+// A folder that is, or lies inside, a CMake build tree.
+bool LooksLikeBuildFolder(const QString &folder);
 
 // Loads and activates keyboard layout "00000429" on Windows; nothing elsewhere.
 void ActivatePersianKeyboardLayout();

@@ -1,24 +1,46 @@
 #include "app/platform.h"
 
+#include "app/instance_channel.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 
 // A lock file in the runtime folder. QLockFile records the holder's process
-// id, so the lock of a copy that crashed is taken over as stale.
+// id, so the lock of a copy that crashed is taken over as stale. The runtime
+// folder is this user's on this machine: a lock naming another machine
+// (a home folder shared over the network) is stale as well.
 class LockFileGuard : public SingleInstanceGuard {
  public:
-  explicit LockFileGuard(const QString &path) : lock_(path) { lock_.setStaleLockTime(0); }
+  LockFileGuard(const QString &lockPath, const QString &serverName)
+      : lock_(lockPath), channel_(serverName), serverName_(serverName) {
+    lock_.setStaleLockTime(0);
+  }
   bool acquire() override {
     if (lock_.isLocked()) return true;
-    return lock_.tryLock(0);
+    if (lock_.tryLock(0)) return true;
+    qint64 pid = 0;
+    QString host, app;
+    if (lock_.error() == QLockFile::LockFailedError && lock_.getLockInfo(&pid, &host, &app) &&
+        !host.isEmpty() && host != QSysInfo::machineHostName()) {
+      lock_.removeStaleLockFile();
+      return lock_.tryLock(0);
+    }
+    return false;
   }
+  bool listen(std::function<void()> onLaterStart) override {
+    return lock_.isLocked() && channel_.listen(std::move(onLaterStart));
+  }
+  bool wakeRunningCopy() override { return InstanceChannel::Wake(serverName_); }
 
  private:
   QLockFile lock_;
+  InstanceChannel channel_;
+  QString serverName_;
 };
 
 }  // namespace
@@ -29,7 +51,16 @@ std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &na
   if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty()) folder = QDir::tempPath();
   QDir().mkpath(folder);
-  return std::make_unique<LockFileGuard>(QDir(folder).filePath(name + QStringLiteral(".lock")));
+  // A socket in the user's own runtime folder: other users never reach it.
+  const QDir dir(folder);
+  return std::make_unique<LockFileGuard>(dir.filePath(name + QStringLiteral(".lock")),
+                                         dir.absoluteFilePath(name + QStringLiteral(".socket")));
+}
+
+bool ProgramFolderMayHoldTheBook(const QString &) {
+  // Programs live in system or build folders here; a book there would be
+  // lost with the next clean build or package update.
+  return false;
 }
 
 void ActivatePersianKeyboardLayout() {

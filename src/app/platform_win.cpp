@@ -1,5 +1,8 @@
 #include "app/platform.h"
 
+#include "app/instance_channel.h"
+
+#include <QDir>
 #include <QSysInfo>
 
 #include <windows.h>
@@ -10,7 +13,8 @@ namespace {
 // The handle stays open until the process ends.
 class MutexGuard : public SingleInstanceGuard {
  public:
-  explicit MutexGuard(const QString &name) : name_(name) {}
+  MutexGuard(const QString &name, const QString &serverName)
+      : name_(name), channel_(serverName), serverName_(serverName) {}
   ~MutexGuard() override {
     if (handle_) CloseHandle(handle_);
   }
@@ -25,17 +29,41 @@ class MutexGuard : public SingleInstanceGuard {
     handle_ = h;
     return true;
   }
+  bool listen(std::function<void()> onLaterStart) override {
+    return channel_.listen(std::move(onLaterStart));
+  }
+  bool wakeRunningCopy() override { return InstanceChannel::Wake(serverName_); }
 
  private:
   QString name_;
   HANDLE handle_ = nullptr;
+  InstanceChannel channel_;
+  QString serverName_;
 };
 
 }  // namespace
 
 std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &name,
                                                                const QString &) {
-  return std::make_unique<MutexGuard>(name);
+  // Pipe names are machine-wide: the user's name keeps each user's own.
+  QString user = qEnvironmentVariable("USERNAME");
+  user.replace(QLatin1Char('\\'), QLatin1Char('_'));
+  return std::make_unique<MutexGuard>(name, name + QLatin1Char('-') + user);
+}
+
+bool ProgramFolderMayHoldTheBook(const QString &programFolder) {
+  if (LooksLikeBuildFolder(programFolder)) return false;
+  // Installed under the system's own folders: not the family's place.
+  const QString folder = QDir(programFolder).absolutePath();
+  for (const char *variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
+    const QString system = qEnvironmentVariable(variable);
+    if (system.isEmpty()) continue;
+    const QString root = QDir(system).absolutePath();
+    if (folder.compare(root, Qt::CaseInsensitive) == 0 ||
+        folder.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive))
+      return false;
+  }
+  return true;
 }
 
 void ActivatePersianKeyboardLayout() {

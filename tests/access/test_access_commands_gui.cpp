@@ -3,7 +3,9 @@
 #include "access/tfm_findpath.h"
 #include "access/tfm_pass.h"
 #include "app/app_state.h"
+#include "app/book_saver.h"
 #include "app/settings_store.h"
+#include "ledger/book_guard.h"
 #include "ledger/ledger_file.h"
 #include "support/queued_prompter.h"
 
@@ -151,6 +153,49 @@ class TestAccessCommandsGui : public QObject {
     QVERIFY(SaveLedger(state_->ledgerPath, state_->table, state_->storedPassword,
                        BackupPlan{state_->ledgerPath, state_->dataFolder, DateKey(state_->today)})
                 .ok);
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
+  }
+
+  // The book goes only where no other program has one open; once moved, its
+  // lock moves along and the next save asks nothing.
+  void n27KeepsToFoldersNoOtherProgramHolds_data() {
+    QTest::addColumn<bool>("heldThere");
+    QTest::newRow("free") << false;
+    QTest::newRow("held by another program") << true;
+  }
+  void n27KeepsToFoldersNoOtherProgramHolds() {
+    QFETCH(bool, heldThere);
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
+    commands_->setAfterMove([&] { saver.bookMoved(); });
+    BookLock other(sub("new"));
+    if (heldThere) QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    if (heldThere) {
+      QCOMPARE(prompter_->messages.size(), 1);
+      QVERIFY(prompter_->messages[0].contains(BookLock::CurrentHost()));
+      QVERIFY(!QFile::exists(LedgerFileIn(sub("new"))));
+      QCOMPARE(state_->dataFolder, sub("data"));
+      QCOMPARE(ReadDataFolder(*store_, false), sub("data"));
+      QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("data")));
+      return;
+    }
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("new")));
+    QCOMPARE(other.tryLock(), BookLock::Outcome::HeldByOther);
+    BookLock old(sub("data"));
+    QCOMPARE(old.tryLock(), BookLock::Outcome::Locked);  // let go
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->choices.isEmpty());
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 

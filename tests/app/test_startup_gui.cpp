@@ -52,13 +52,20 @@ class TestStartupGui : public QObject {
     SetDecimalSeparator(QLatin1Char('.'));
   }
 
-  void firstRunProposesTheProgramFolderAndSavesAtExit() {
+  void firstRunProposesTheOwnFolderAndSavesAtExit() {
     AppHarness h;
     h.start();
     AppState &s = h.app->state();
     QCOMPARE(h.splashShown, 1);
     QCOMPARE(h.findPathShown, 1);
-    QCOMPARE(QDir(s.dataFolder).absolutePath(), QDir(h.programFolder()).absolutePath());
+    // Only Windows keeps the book beside the program, and never in a build
+    // folder; everywhere else it goes to the user's own folder.
+#if defined(Q_OS_WIN)
+    const QString proposed = h.programFolder();
+#else
+    const QString proposed = h.ownDataFolder();
+#endif
+    QCOMPARE(QDir(s.dataFolder).absolutePath(), QDir(proposed).absolutePath());
     QVERIFY(s.dataFolder.endsWith(QDir::separator()));
     // The folder went into the settings.
     auto store = CreateIniSettingsStore(h.settingsPath());
@@ -68,9 +75,9 @@ class TestStartupGui : public QObject {
     QCOMPARE(h.passwordShown, 0);
     QVERIFY(h.prompter.messages.isEmpty());
     QVERIFY(h.close());
-    const QDir program(h.programFolder());
-    QVERIFY(program.exists(QStringLiteral("doraradi.zrv")));
-    QVERIFY(program.exists(QStringLiteral("m_%1.zrv").arg(DateKey(h.today))));
+    const QDir folder(proposed);
+    QVERIFY(folder.exists(QStringLiteral("doraradi.zrv")));
+    QVERIFY(folder.exists(QStringLiteral("m_%1.zrv").arg(DateKey(h.today))));
   }
 
   void aDataFolderThatExistsIsUsedAsItIs() {
@@ -107,8 +114,29 @@ class TestStartupGui : public QObject {
     QCOMPARE(QDir(proposed).absolutePath(), QDir(own).absolutePath());
     QVERIFY(QFileInfo(proposed).isDir());
     QTemporaryDir writable;
-    QCOMPARE(QDir(Tfm_main::ProposedDataFolder(writable.path())).absolutePath(),
-             QDir(writable.path()).absolutePath());
+    const QString fromWritable = Tfm_main::ProposedDataFolder(writable.path());
+#if defined(Q_OS_WIN)
+    QCOMPARE(QDir(fromWritable).absolutePath(), QDir(writable.path()).absolutePath());
+#else
+    QCOMPARE(QDir(fromWritable).absolutePath(), QDir(own).absolutePath());
+#endif
+  }
+
+  void aBuildFolderIsNeverProposed() {
+    // The program as it runs from build/src/app: a clean build would take
+    // the book with it.
+    QTemporaryDir tree;
+    QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("build/src/app")));
+    QFile cache(tree.filePath(QStringLiteral("build/CMakeCache.txt")));
+    QVERIFY(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    const QString program = tree.filePath(QStringLiteral("build/src/app"));
+    QVERIFY(LooksLikeBuildFolder(program));
+    QVERIFY(!LooksLikeBuildFolder(tree.filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(!ProgramFolderMayHoldTheBook(program));
+    QTemporaryDir own;
+    QCOMPARE(QDir(Tfm_main::ProposedDataFolder(program, own.path())).absolutePath(),
+             QDir(own.path()).absolutePath());
   }
 
   void entriesComeBackAtTheNextStart() {

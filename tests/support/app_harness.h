@@ -48,6 +48,8 @@ class AppHarness {
 
   QString dataFolder() const { return root.filePath(QStringLiteral("data")); }
   QString programFolder() const { return root.filePath(QStringLiteral("program")); }
+  // Stands for the user's own data folder of the program.
+  QString ownDataFolder() const { return root.filePath(QStringLiteral("own")); }
   QString settingsPath() const { return root.filePath(QStringLiteral("settings/registry.ini")); }
   QString ledgerPath() const { return QDir(dataFolder()).filePath(QStringLiteral("doraradi.zrv")); }
 
@@ -67,6 +69,7 @@ class AppHarness {
     options.today = today;
     options.hooks.languageSupported = [this] { return languageSupported; };
     options.hooks.programFolder = [this] { return programFolder(); };
+    options.hooks.ownDataFolder = [this] { return ownDataFolder(); };
     if (!realStartupWindows) {
       options.hooks.showSplash = [this] { ++splashShown; };
       options.hooks.showFindPath = [this] {

@@ -2,12 +2,14 @@
 #include "ui/window_placement.h"
 
 #include "app/app_state.h"
+#include "app/book_saver.h"
 #include "app/platform.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "ui/control_styles.h"
+#include "text/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/grid_line_sizer.h"
 #include "ui/main/ledger_grid_model.h"
@@ -48,11 +50,9 @@ const QString kDamagedKept = QString::fromUtf16(
     u"از فایل آسیب دیده یک نسخه در این مسیر نگهداری شد تا با ذخیره بعدی از بین نرود:");
 const QString kDamagedNotKept = QString::fromUtf16(
     u"از فایل آسیب دیده نسخه ای ساخته نشد. پیش از خروج از برنامه از این فایل نسخه ای بردارید:");
-const QString kSaveFailed = QString::fromUtf16(u"فایل اطلاعات در این مسیر ذخیره نشد:");
-const QString kSaveFailedChoice =
-    QString::fromUtf16(u"اگر بدون ذخیره خارج شوید، تغییرات این نوبت از دست می رود.");
-const QString kStay = QString::fromUtf16(u"ماندن در برنامه");
-const QString kLeave = QString::fromUtf16(u"خروج بدون ذخیره");
+const QString kNotOpened = QString::fromUtf16(u"فایل باز نشد: %1");
+const QString kNotReplaced = QString::fromUtf16(
+    u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
 const char *IconOf(int category) {
   switch (category) {
@@ -233,12 +233,14 @@ Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QW
   setObjectName(QStringLiteral("fm_main"));
   hooks_.languageSupported = [] { return MiddleEastLanguageSupported(); };
   hooks_.programFolder = [] { return QCoreApplication::applicationDirPath(); };
+  saver_ = std::make_unique<BookSaver>(state_, prompter_);
   FormCreate();
 }
 
 Tfm_main::~Tfm_main() {
   // The view must let go of the model before the model goes.
   if (sg1) sg1->setModel(nullptr);
+  saver_.reset();
   follower_.reset();
   editor_.reset();
 }
@@ -249,6 +251,7 @@ void Tfm_main::setStartupHooks(const StartupHooks &hooks) {
   if (hooks.showFindPath) hooks_.showFindPath = hooks.showFindPath;
   if (hooks.showPassword) hooks_.showPassword = hooks.showPassword;
   if (hooks.programFolder) hooks_.programFolder = hooks.programFolder;
+  if (hooks.ownDataFolder) hooks_.ownDataFolder = hooks.ownDataFolder;
 }
 
 void Tfm_main::setCommands(const Commands &commands) {
@@ -772,19 +775,22 @@ void Tfm_main::FormShow() {
   emit startupFinished();
 }
 
-QString Tfm_main::ProposedDataFolder(const QString &programFolder) {
+QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString &ownFolder) {
   auto withSeparator = [](QString folder) {
     folder = QDir::toNativeSeparators(folder);
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
     return folder;
   };
-  if (!programFolder.isEmpty() && QFileInfo(programFolder).isDir()) {
+  if (!programFolder.isEmpty() && QFileInfo(programFolder).isDir() &&
+      ProgramFolderMayHoldTheBook(programFolder)) {
     QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral("write-probe-XXXXXX")));
     if (probe.open()) return withSeparator(programFolder);
   }
-  // An installed program's folder cannot be written: the book could never
-  // be saved there.
-  const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  // An installed program's folder cannot be written, and a build folder goes
+  // with the next clean build: the user's own folder keeps the book.
+  const QString own = ownFolder.isEmpty()
+                          ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                          : ownFolder;
   QDir().mkpath(own);
   return withSeparator(own);
 }
@@ -821,25 +827,40 @@ void Tfm_main::runStartup() {
   if (!usable()) {
     while (!usable()) {
       state_.dataFolder =
-          ProposedDataFolder(hooks_.programFolder ? hooks_.programFolder() : QString());
+          ProposedDataFolder(hooks_.programFolder ? hooks_.programFolder() : QString(),
+                             hooks_.ownDataFolder ? hooks_.ownDataFolder() : QString());
       state_.passwordMode = 0;
       if (hooks_.showFindPath) hooks_.showFindPath();
     }
     WriteDataFolder(store_, state_.dataFolder);
   }
-  // 6. Load the book.
+  // 6. Load the book, once no other program has it open. Leaving here
+  // leaves the path unset, so nothing is saved either.
   LedgerTable &table = state_.table;
   focusGrid();
+  if (!saver_->lockBook()) {
+    EndProcess(0);
+    return;
+  }
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
   const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  bool mayReplace = true;
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
     const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
-    if (!kept.isEmpty())
-      prompter_.showMessage(kDamagedKept + QLatin1Char('\n') + QDir::toNativeSeparators(kept));
-    else
-      prompter_.showMessage(kDamagedNotKept + QLatin1Char('\n') +
-                            QDir::toNativeSeparators(state_.ledgerPath));
+    if (!kept.isEmpty()) {
+      prompter_.showMessage(kDamagedKept + QLatin1Char('\n') +
+                            LeftToRightIsolate(QDir::toNativeSeparators(kept)));
+    } else {
+      // Nothing of it is safe elsewhere: it is not replaced unasked.
+      mayReplace = false;
+      QString text = kDamagedNotKept + QLatin1Char('\n') +
+                     LeftToRightIsolate(QDir::toNativeSeparators(state_.ledgerPath));
+      QFile file(state_.ledgerPath);
+      if (!file.open(QIODevice::ReadOnly))
+        text += QLatin1Char('\n') + kNotOpened.arg(file.errorString());
+      prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
+    }
   }
   // An amount that cannot be read stops the totals and the row walk with
   // the error box, but never the password: a book that holds one must not
@@ -861,6 +882,8 @@ void Tfm_main::runStartup() {
     editor_->clearTotalLabel(1);
     totalsChanged();
   });
+  // From here on every change of the table is saved at the next pause.
+  saver_->bookLoaded(mayReplace);
   // 9. Password.
   state_.passwordMode = 0;
   if (state_.storedPassword != 0 && hooks_.showPassword) hooks_.showPassword();
@@ -873,23 +896,14 @@ void Tfm_main::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  SaveResult result;
-  const bool converted = RunGuarded(prompter_, [&] {
-    result = SaveLedger(state_.ledgerPath, state_.table, state_.storedPassword,
-                        BackupPlan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)});
-  });
-  if (!converted) {
+  // The same save as at a pause; a failure, a book not read whole or one
+  // changed elsewhere lets the user stay or leave.
+  BookSaver::Outcome outcome = BookSaver::Outcome::NotSaved;
+  const bool converted =
+      RunGuarded(prompter_, [&] { outcome = saver_->save(BookSaver::Occasion::Exit); });
+  if (!converted || outcome == BookSaver::Outcome::Stay) {
     event->ignore();
     return;
-  }
-  if (!result.ok) {
-    const QString why = result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') +
-                                                     QDir::toNativeSeparators(state_.ledgerPath)
-                                               : result.error;
-    if (prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0) != 1) {
-      event->ignore();
-      return;
-    }
   }
   event->accept();
 }

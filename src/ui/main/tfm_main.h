@@ -12,6 +12,7 @@
 #include <memory>
 
 struct AppState;
+class BookSaver;
 class Prompter;
 class SettingsStore;
 class LedgerGridModel;
@@ -74,6 +75,7 @@ class Tfm_main : public QMainWindow, private GridHost {
     std::function<void()> showFindPath;       // nothing: the proposal stays
     std::function<void()> showPassword;       // nothing
     std::function<QString()> programFolder;   // the folder of the program file
+    std::function<QString()> ownDataFolder;   // the user's data folder for the program
   };
   // The menu commands carried out by other windows; unset ones do nothing.
   struct Commands {
@@ -89,6 +91,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   void setCommands(const Commands &commands);
 
   LedgerEditor &editor() { return *editor_; }
+  // Locks, watches and saves the book (at a pause, at the session's end, at exit).
+  BookSaver &saver() { return *saver_; }
   LedgerGridModel &gridModel() { return *model_; }
   QTableView *sg1 = nullptr;
   QComboBox *cm_sal = nullptr;
@@ -120,9 +124,11 @@ class Tfm_main : public QMainWindow, private GridHost {
   void KeyboardLetterClick(const QString &letter);
 
   // A data folder to propose when none is set: the program's own folder
-  // when it can be written, otherwise the user's data folder for the
-  // program (created when missing). Ends with a separator.
-  static QString ProposedDataFolder(const QString &programFolder);
+  // where the platform allows it (Windows, not a build or system folder)
+  // and it can be written, otherwise the user's data folder for the program
+  // (ownFolder, or the system's place for it; created when missing). Ends
+  // with a separator.
+  static QString ProposedDataFolder(const QString &programFolder, const QString &ownFolder = {});
   // Copies a damaged book aside in its folder; returns the copy's path, or
   // an empty text when it could not be copied.
   static QString KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now);
@@ -173,6 +179,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::unique_ptr<LedgerGridModel> model_;
   std::unique_ptr<LedgerEditor> editor_;
   std::unique_ptr<TableFollower> follower_;
+  std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
   QWidget *client_ = nullptr;
   std::array<QAbstractButton *, 10> buttons_{};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+// How a later start of the program reaches the running copy: a local socket
+// (a named pipe on Windows) that the running copy listens on. Any connection
+// means "come to the front".
+class InstanceChannel : public QObject {
+  Q_OBJECT
+ public:
+  explicit InstanceChannel(QString serverName, QObject *parent = nullptr);
+  ~InstanceChannel() override;
+
+  // Only the copy that holds the single-instance guard listens, so a
+  // socket left by a copy that crashed is removed first.
+  bool listen(std::function<void()> onLaterStart);
+  // True when a running copy took the call.
+  static bool Wake(const QString &serverName, int timeoutMs = 2000);
+
+ private:
+  QString name_;
+  QLocalServer *server_ = nullptr;
+  std::function<void()> onLaterStart_;
+};

@@ -1,0 +1,264 @@
+// The book kept safe while the program runs: the real windows over real
+// files in temporary folders.
+#include "app/application.h"
+#include "app/book_saver.h"
+#include "app/platform.h"
+#include "ledger/book_guard.h"
+#include "ledger/categories.h"
+#include "ledger/ledger_file.h"
+#include "support/app_harness.h"
+#include "support/ledger_books.h"
+#include "ui/main/tfm_main.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray Bytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBook(const QString &path, const QList<LedgerEntry> &entries) {
+  LedgerTable table = Book(entries);
+  QVERIFY(SaveLedger(path, table, 0, BackupPlan{}).ok);
+}
+
+const LedgerEntry kRent{QStringLiteral("1,000"), QStringLiteral("rent"), NewEntryHeading(1),
+                        QString::fromUtf16(u"تیر 1403")};
+
+// Types an amount for a new food entry, as the user does.
+void TypeEntry(Tfm_main &w, const QString &keys) {
+  QApplication::setActiveWindow(&w);
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  w.categoryButton(2)->click();
+  QTest::keyClicks(QApplication::focusWidget(), keys);
+}
+
+QString AmountOnDisk(const QString &path, int row) {
+  LedgerTable t;
+  qint32 p = 0;
+  LoadLedger(path, t, p);
+  return row < t.rowCount() ? t.cell(LedgerTable::Amount, row) : QString();
+}
+
+}  // namespace
+
+class TestBookSafetyGui : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void cleanup() { SetEndProcessHandler({}); }
+
+  void aPauseAfterTypingSaves() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(100);
+    QSignalSpy saved(&w.saver(), &BookSaver::saved);
+    TypeEntry(w, QStringLiteral("4+"));
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("4,000"));
+    // Nothing was closed: a power cut now would keep the entry.
+    QVERIFY(w.isVisible());
+    QVERIFY(QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
+  }
+
+  void startingAndLookingAroundSavesNothing() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent, kRent});
+    const QByteArray before = Bytes(h.ledgerPath());
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    QSignalSpy saved(&w.saver(), &BookSaver::saved);
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(static_cast<QWidget *>(w.sg1), Qt::Key_Up);  // moving changes nothing
+    QTest::qWait(200);
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(!w.saver().unsaved());
+    QCOMPARE(Bytes(h.ledgerPath()), before);
+    QVERIFY(!QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
+  }
+
+  void textInAnOpenEditorIsSavedOnceCommitted() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(100);
+    QSignalSpy saved(&w.saver(), &BookSaver::saved);
+    TypeEntry(w, QStringLiteral("4+"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // opens the description
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bread"));
+    QTRY_COMPARE(saved.count(), 1);  // the amount, at the pause after it
+    QTest::qWait(250);
+    QCOMPARE(saved.count(), 1);  // the editor's text is not in the book yet
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(saved.count(), 2);
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(h.ledgerPath(), t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Description, 2), QStringLiteral("bread"));
+  }
+
+  void aSecondProgramOnTheSameFolderIsRefused_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("leave") << QList<int>{1};
+    QTest::newRow("try again, then leave") << QList<int>{0, 1};
+    QTest::newRow("box closed") << QList<int>{-1};
+  }
+  void aSecondProgramOnTheSameFolderIsRefused() {
+    QFETCH(QList<int>, answers);
+    // Two users of one computer: two settings files, one data folder.
+    AppHarness first;
+    first.registerDataFolder();
+    WriteBook(first.ledgerPath(), {kRent});
+    first.start();
+    TypeEntry(first.app->fm_main(), QStringLiteral("6+"));
+
+    AppHarness second;
+    second.registerDataFolder(first.dataFolder());
+    for (int a : answers) second.prompter.choiceAnswers.enqueue(a);
+    QList<int> codes;
+    SetEndProcessHandler([&](int code) { codes << code; });
+    second.start();
+    QCOMPARE(codes, QList<int>{0});
+    QCOMPARE(second.prompter.choices.size(), answers.size());
+    const QString told = second.prompter.choices[0];
+    QVERIFY2(told.contains(BookLock::CurrentUser()) && told.contains(BookLock::CurrentHost()),
+             qPrintable(told));
+    // It read nothing and writes nothing.
+    QVERIFY(second.app->state().ledgerPath.isEmpty());
+    QCOMPARE(second.app->state().table.rowCount(), 2);
+    const QByteArray before = Bytes(first.ledgerPath());
+    QVERIFY(second.close());
+    QCOMPARE(Bytes(first.ledgerPath()), before);
+    // The first keeps its entries.
+    QVERIFY(first.close());
+    QCOMPARE(AmountOnDisk(first.ledgerPath(), 2), QStringLiteral("6,000"));
+    QVERIFY(first.prompter.choices.isEmpty());
+  }
+
+  void afterTheFirstLeavesTheSecondMayOpen() {
+    AppHarness first;
+    first.registerDataFolder();
+    first.start();
+    first.stop();
+    AppHarness second;
+    second.registerDataFolder(first.dataFolder());
+    second.start();
+    QVERIFY(second.prompter.choices.isEmpty());
+    QVERIFY(!second.app->state().ledgerPath.isEmpty());
+  }
+
+  void aBookThatCannotBeOpenedIsNeverReplacedUnasked_data() {
+    QTest::addColumn<bool>("folderInItsPlace");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("write-only file, stay") << false << 0 << false;
+    QTest::newRow("write-only file, leave") << false << 1 << true;
+    QTest::newRow("write-only file, box closed") << false << -1 << false;
+    QTest::newRow("folder in its place, leave") << true << 1 << true;
+    QTest::newRow("folder in its place, stay") << true << 0 << false;
+  }
+  void aBookThatCannotBeOpenedIsNeverReplacedUnasked() {
+    QFETCH(bool, folderInItsPlace);
+    QFETCH(int, choice);
+    QFETCH(bool, closes);
+    if (!folderInItsPlace && geteuid() == 0) QSKIP("permissions do not bind the superuser");
+    AppHarness h;
+    h.registerDataFolder();
+    if (folderInItsPlace) {
+      QVERIFY(QDir().mkpath(h.ledgerPath()));
+    } else {
+      WriteBook(h.ledgerPath(), {kRent});
+      QVERIFY(QFile::setPermissions(h.ledgerPath(), QFile::WriteOwner));
+    }
+    h.start();
+    // Told that it did not read and was not kept, and that it stays as it is
+    // (the row walk may add its own message after these).
+    QVERIFY(h.prompter.messages.size() >= 2);
+    QCOMPARE(h.prompter.messages[0], UnreadableLedgerMessage());
+    QVERIFY(h.prompter.messages[1].contains(QStringLiteral("doraradi.zrv")));
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    TypeEntry(w, QStringLiteral("8+"));
+    QTest::qWait(200);  // pauses pass: no save
+    h.prompter.choiceAnswers.enqueue(choice);
+    QCOMPARE(h.close(), closes);
+    QCOMPARE(h.prompter.choices.size(), 1);
+    if (folderInItsPlace) {
+      QVERIFY(QFileInfo(h.ledgerPath()).isDir());
+    } else {
+      QFile::setPermissions(h.ledgerPath(), QFile::ReadOwner | QFile::WriteOwner);
+      QCOMPARE(AmountOnDisk(h.ledgerPath(), 1), QStringLiteral("1,000"));
+      QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QString());
+    }
+    QVERIFY(!QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
+  }
+
+  void aSecondStartBringsTheRunningWindowForward() {
+    QTemporaryDir runtime;
+    auto running = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    QVERIFY(running->acquire());
+    int raised = 0;
+    QVERIFY(running->listen([&] { ++raised; }));
+    auto later = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    QVERIFY(!later->acquire());
+    QVERIFY(later->wakeRunningCopy());
+    QTRY_COMPARE(raised, 1);
+    // With nobody running, a wake reaches no one.
+    running.reset();
+    auto alone = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    QVERIFY(!InstanceWakeReachesAnyone(runtime.path()));
+    QVERIFY(alone->acquire());
+  }
+
+  void theMainWindowComesBackFromTheTaskBar() {
+    AppHarness h;
+    h.registerDataFolder();
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.showMinimized();
+    QTRY_VERIFY(w.windowState() & Qt::WindowMinimized);
+    h.app->raiseMainWindow();
+    QVERIFY(!(w.windowState() & Qt::WindowMinimized));
+    QVERIFY(w.isVisible());
+  }
+
+  void aRuntimeLockNamingAnotherMachineIsStale() {
+    // A home folder shared over the network: that machine's copy is no
+    // copy of this user's here.
+    QTemporaryDir runtime;
+    QFile lock(QDir(runtime.path()).filePath(QStringLiteral("dizoveza.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) +
+               "\nkazhvan\nanother-machine\n");
+    lock.close();
+    auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    QVERIFY(guard->acquire());
+  }
+
+ private:
+  static bool InstanceWakeReachesAnyone(const QString &runtime) {
+    auto probe = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime);
+    return probe->wakeRunningCopy();
+  }
+};
+
+QTEST_MAIN(TestBookSafetyGui)
+#include "test_book_safety_gui.moc"

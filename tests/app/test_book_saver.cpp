@@ -1,0 +1,261 @@
+#include "app/app_state.h"
+#include "app/book_saver.h"
+#include "ledger/ledger_file.h"
+#include "support/ledger_books.h"
+#include "support/queued_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray Bytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A book opened as the start-up opens it: locked, read, watched.
+struct OpenBook {
+  QTemporaryDir dir;
+  AppState state;
+  QueuedPrompter prompter;
+  SolarDate day{1403, 4, 12};
+  std::unique_ptr<BookSaver> saver;
+
+  explicit OpenBook(const QList<LedgerEntry> &entries = {}, bool mayReplace = true) {
+    state.dataFolder = dir.path();
+    state.ledgerPath = LedgerFileIn(dir.path());
+    if (!entries.isEmpty()) {
+      LedgerTable table = Book(entries);
+      SaveLedger(state.ledgerPath, table, 0, BackupPlan{});
+    }
+    saver = std::make_unique<BookSaver>(state, prompter);
+    saver->setClock([this] { return day; });
+    saver->setPauseMs(30);
+    saver->lockBook();
+    LoadLedger(state.ledgerPath, state.table, state.storedPassword);
+    saver->bookLoaded(mayReplace);
+  }
+  QString backup() const { return DailyBackupPath(dir.path(), DateKey(day)); }
+  QString onDisk(int row) const {
+    LedgerTable t;
+    qint32 p = 0;
+    LoadLedger(state.ledgerPath, t, p);
+    return row < t.rowCount() ? t.cell(LedgerTable::Amount, row) : QString();
+  }
+};
+
+const LedgerEntry kRent{QStringLiteral("1,000"), QStringLiteral("rent"), QStringLiteral("h"),
+                        QStringLiteral("d")};
+
+}  // namespace
+
+class TestBookSaver : public QObject {
+  Q_OBJECT
+ private slots:
+  void aPauseAfterAChangeSaves() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    QTest::qWait(100);
+    QCOMPARE(saved.count(), 0);  // nothing changed, nothing written
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("2500"));
+    QVERIFY(b.saver->unsaved());
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(b.onDisk(1), QStringLiteral("2,500"));
+    QVERIFY(!b.saver->unsaved());
+    // The first save of the day leaves the day's backup.
+    QVERIFY(QFile::exists(b.backup()));
+  }
+
+  void keysAndClicksPutTheSaveOff() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(150);
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("7"));
+    for (int i = 0; i < 8; ++i) {
+      QTest::qWait(50);
+      b.saver->activity();
+    }
+    QCOMPARE(saved.count(), 0);
+    QTRY_COMPARE(saved.count(), 1);
+  }
+
+  void theSaveAtAPauseLeavesTheTableAsItIs() {
+    // A new entry row without its amount yet: the file drops it, the grid
+    // under the user's cursor must not.
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setRowCount(3);
+    b.state.table.setCell(LedgerTable::Heading, 2, QStringLiteral("food"));
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(b.state.table.rowCount(), 3);
+    QCOMPARE(b.state.table.cell(LedgerTable::Amount, 1), QStringLiteral("1000"));
+    QCOMPARE(b.onDisk(1), QStringLiteral("1,000"));
+  }
+
+  void theBackupDayIsTheDayOfTheSave() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1"));
+    QTRY_COMPARE(saved.count(), 1);
+    const QString first = b.backup();
+    b.day = SolarDate{1403, 4, 13};  // past midnight, still running
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("2"));
+    QTRY_COMPARE(saved.count(), 2);
+    QVERIFY(QFile::exists(first));
+    QVERIFY(QFile::exists(b.backup()));
+    QVERIFY(first != b.backup());
+  }
+
+  void aFailedSaveIsToldOnceAndTriedAgain() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    // The folder went away (a memory stick pulled out).
+    const QString gone = QDir(b.dir.path()).filePath(QStringLiteral("gone/doraradi.zrv"));
+    b.state.ledgerPath = gone;
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("5"));
+    QTRY_COMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].contains(QStringLiteral("doraradi.zrv")),
+             qPrintable(b.prompter.messages[0]));
+    QVERIFY(b.saver->unsaved());
+    for (int i = 0; i < 3; ++i) {
+      b.saver->activity();
+      QTest::qWait(60);
+    }
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(QDir().mkpath(QFileInfo(gone).path()));
+    b.saver->activity();
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(QFile::exists(gone));
+    QVERIFY(!b.saver->unsaved());
+  }
+
+  void aBookNotReadWholeIsNotSavedAtAPause() {
+    OpenBook b({kRent}, false);
+    const QByteArray before = Bytes(b.state.ledgerPath);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("9"));
+    QTest::qWait(150);
+    QCOMPARE(b.saver->save(BookSaver::Occasion::SessionEnd), BookSaver::Outcome::NotSaved);
+    QCOMPARE(Bytes(b.state.ledgerPath), before);
+    QVERIFY(b.prompter.choices.isEmpty());
+    QVERIFY(b.saver->held());
+  }
+
+  void atExitTheUserChoosesForABookNotReadWhole_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("stay") << 0 << int(BookSaver::Outcome::Stay) << false;
+    QTest::newRow("box closed") << -1 << int(BookSaver::Outcome::Stay) << false;
+    QTest::newRow("leave without saving") << 1 << int(BookSaver::Outcome::NotSaved) << false;
+    QTest::newRow("save anyway") << 2 << int(BookSaver::Outcome::Saved) << true;
+  }
+  void atExitTheUserChoosesForABookNotReadWhole() {
+    QFETCH(int, choice);
+    QFETCH(int, outcome);
+    QFETCH(bool, written);
+    OpenBook b({kRent}, false);
+    const QByteArray before = Bytes(b.state.ledgerPath);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("9"));
+    b.prompter.choiceAnswers.enqueue(choice);
+    QCOMPARE(int(b.saver->save(BookSaver::Occasion::Exit)), outcome);
+    QCOMPARE(b.prompter.choices.size(), 1);
+    QVERIFY(b.prompter.choices[0].contains(QStringLiteral("doraradi.zrv")));
+    QCOMPARE(Bytes(b.state.ledgerPath) != before, written);
+    QCOMPARE(QFile::exists(b.backup()), written);
+  }
+
+  void aFileChangedElsewhereIsNotOverwrittenSilently_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("do not save") << 1 << false;
+    QTest::newRow("box closed") << -1 << false;
+    QTest::newRow("save over it") << 0 << true;
+  }
+  void aFileChangedElsewhereIsNotOverwrittenSilently() {
+    QFETCH(int, answer);
+    QFETCH(bool, overwritten);
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    // Another program wrote the book: same size, the time put back.
+    const QFileInfo info(b.state.ledgerPath);
+    const QDateTime time = info.lastModified();
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    {
+      QFile f(b.state.ledgerPath);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    b.prompter.choiceAnswers.enqueue(answer);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QTRY_COMPARE(b.prompter.choices.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(saved.count(), overwritten ? 1 : 0);
+    QCOMPARE(Bytes(b.state.ledgerPath) == theirs, !overwritten);
+    if (overwritten) return;
+    // Asked once: later pauses leave it alone, and the exit asks again.
+    b.saver->activity();
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("4000"));
+    QTest::qWait(100);
+    QCOMPARE(b.prompter.choices.size(), 1);
+    b.prompter.choiceAnswers.enqueue(1);  // leave without saving
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::NotSaved);
+    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(Bytes(b.state.ledgerPath), theirs);
+  }
+
+  void aBookCreatedElsewhereMeanwhileIsNotOverwritten() {
+    OpenBook b;  // no book at start
+    QVERIFY(!b.saver->known().exists);
+    WriteBytes(b.state.ledgerPath, "theirs");
+    b.prompter.choiceAnswers.enqueue(1);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1"));
+    QTRY_COMPARE(b.prompter.choices.size(), 1);
+    QCOMPARE(Bytes(b.state.ledgerPath), QByteArray("theirs"));
+  }
+
+  void ourOwnSavesAreNotTakenForChangesElsewhere() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    for (int i = 1; i <= 3; ++i) {
+      b.state.table.setCell(LedgerTable::Amount, 1, QString::number(i));
+      QTRY_COMPARE(saved.count(), i);
+    }
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(b.prompter.choices.isEmpty());
+    QVERIFY(b.prompter.messages.isEmpty());
+  }
+
+  void aSecondProgramOnTheFolderIsToldWhoHasIt() {
+    OpenBook first({kRent});
+    AppState state;
+    state.dataFolder = first.dir.path();
+    QueuedPrompter prompter;
+    BookSaver second(state, prompter);
+    prompter.choiceAnswers << 0 << 1;  // try again, then leave
+    QVERIFY(!second.lockBook());
+    QCOMPARE(prompter.choices.size(), 2);
+    QVERIFY2(prompter.choices[0].contains(BookLock::CurrentUser()),
+             qPrintable(prompter.choices[0]));
+    QVERIFY(prompter.choices[0].contains(BookLock::CurrentHost()));
+    // Once the first has gone, the second gets it.
+    first.saver.reset();
+    QVERIFY(second.lockBook());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBookSaver)
+#include "test_book_saver.moc"
