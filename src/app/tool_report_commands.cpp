@@ -186,8 +186,8 @@ int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &er
   const ComparisonResult result = BuildComparisonTable(table);
   // What the window shows: the titles, and the months as far as built.
   if (!WriteReport(
-          output, ComparisonRecords(result),
-          [&] { return ComparisonSheet(result, SolarToday()); }, out, err))
+          output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
+          out, err))
     return kStopped;
   if (result.stop == ComparisonResult::Stop::None) return kDone;
   err << result.message << '\n';

@@ -2,22 +2,22 @@
 
 #include "ui/fonts.h"
 
-#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
 
 namespace {
 constexpr double kMarginMm = 12;
-constexpr double kPadXMm = 1.2;   // inside a cell, left and right
-constexpr double kPadYMm = 0.9;   // inside a cell, top and bottom
-constexpr double kGapMm = 4;      // between heading, table and closing lines
+constexpr double kPadXMm = 1.2;  // inside a cell, left and right
+constexpr double kPadYMm = 0.9;  // inside a cell, top and bottom
+constexpr double kGapMm = 4;     // between heading, table and closing lines
 constexpr int kTextFlags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap;
 
 QFont PrintFont(double points, bool bold = false) {
@@ -94,8 +94,8 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
     }
     place(Kind::Row, r, h);
   }
-  for (auto [kind, height] : {std::pair{Kind::Closing, closingHeight_},
-                              std::pair{Kind::Summary, summaryHeight_}}) {
+  for (auto [kind, height] :
+       {std::pair{Kind::Closing, closingHeight_}, std::pair{Kind::Summary, summaryHeight_}}) {
     if (height <= 0) continue;
     if (y + height > bottom) newPage();
     place(kind, -1, height);
@@ -186,8 +186,8 @@ void SheetPages::paint(QPainter &painter, int page) const {
         const double top = b.top + kGapMm * mm_;
         const double h1 = cellHeight(sheet_.summaryTitles, fonts_.titles, summaryWidths_);
         paintRow(painter, sheet_.summaryTitles, summaryWidths_, top, h1, fonts_.titles, true);
-        paintRow(painter, sheet_.summaryValues, summaryWidths_, top + h1, b.height - h1 - kGapMm * mm_,
-                 fonts_.cells, false);
+        paintRow(painter, sheet_.summaryValues, summaryWidths_, top + h1,
+                 b.height - h1 - kGapMm * mm_, fonts_.cells, false);
         break;
       }
     }
@@ -201,10 +201,9 @@ void SheetPages::paint(QPainter &painter, int page) const {
 }
 
 void SetSheetPageLayout(const ReportSheet &sheet, QPagedPaintDevice &device) {
-  device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                   sheet.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                   QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                   QPageLayout::Millimeter));
+  device.setPageLayout(QPageLayout(
+      QPageSize(QPageSize::A4), sheet.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
 }
 
 int PaintSheet(const ReportSheet &sheet, QPagedPaintDevice &device) {

@@ -40,8 +40,9 @@ ReportSheet StatementSheet(const StatementFilter &filter, const StatementResult 
   const QStringList &captions = StatementCategoryCaptions();
   for (size_t i = 0; i < filter.categories.size(); ++i)
     if (filter.categories[i]) ticked << captions[qsizetype(i)];
-  s.headingLines << QStringLiteral("سرفصل ها: ") +
-                        (ticked.isEmpty() ? QStringLiteral("هیچ") : ticked.join(QStringLiteral("، ")));
+  s.headingLines << QStringLiteral("سرفصل ها: ") + (ticked.isEmpty()
+                                                        ? QStringLiteral("هیچ")
+                                                        : ticked.join(QStringLiteral("، ")));
   if (!filter.word.isEmpty())
     s.headingLines << QStringLiteral("با کلمه در شرح: «%1»").arg(filter.word);
   s.headingLines << QStringLiteral("تاریخ چاپ: ") + SolarDateText(printed);

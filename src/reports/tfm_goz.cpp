@@ -4,8 +4,8 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "reports/report_grid.h"
-#include "text/conversion_error.h"
 #include "reports/report_sheet.h"
+#include "text/conversion_error.h"
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
 #include "ui/grid_export_actions.h"
@@ -314,6 +314,19 @@ bool Tfm_goz::eventFilter(QObject *watched, QEvent *e) {
   // The listing cannot be typed into: any key sends the focus to Button1 and
   // is dropped.
   if (watched == sg_goz && e->type() == QEvent::KeyPress) {
+    // A modifier alone types nothing; it must leave the grid its focus, or
+    // Ctrl+C and Ctrl+P could never reach the grid's copy and print.
+    switch (static_cast<QKeyEvent *>(e)->key()) {
+      case Qt::Key_Control:
+      case Qt::Key_Shift:
+      case Qt::Key_Alt:
+      case Qt::Key_AltGr:
+      case Qt::Key_Meta:
+      case Qt::Key_Menu:
+        return true;
+      default:
+        break;
+    }
     Button1->setFocus(Qt::OtherFocusReason);
     return true;
   }

@@ -55,7 +55,10 @@ QString TabField(const QString &text) {
 
 GridExportActions::GridExportActions(QAbstractItemView *view, Prompter &prompter,
                                      GridExportSource source, QObject *parent)
-    : QObject(parent ? parent : view), view_(view), prompter_(prompter), source_(std::move(source)) {
+    : QObject(parent ? parent : view),
+      view_(view),
+      prompter_(prompter),
+      source_(std::move(source)) {
   copy_ = MakeAction(view, "gridCopy", QStringLiteral("رونوشت"), QKeySequence::Copy);
   csv_ = MakeAction(view, "gridCsv", QStringLiteral("ذخیره به صورت CSV…"));
   print_ = MakeAction(view, "gridPrint", QStringLiteral("چاپ…"), QKeySequence::Print);
@@ -172,7 +175,8 @@ QString GridExportActions::HtmlTable(const QList<QStringList> &cells) {
       "<html><head><meta charset=\"utf-8\"></head><body><table dir=\"rtl\" border=\"1\">");
   for (const QStringList &row : cells) {
     html += QStringLiteral("<tr>");
-    for (const QString &cell : row) html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
+    for (const QString &cell : row)
+      html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
     html += QStringLiteral("</tr>");
   }
   html += QStringLiteral("</table></body></html>");

@@ -18,7 +18,7 @@ class QPoint;
 
 // What a grid's export items take from its window.
 struct GridExportSource {
-  QString fileStem;                              // proposed file name, without extension
+  QString fileStem;                             // proposed file name, without extension
   std::function<QList<QStringList>()> records;  // the table as CSV records
   std::function<ReportSheet()> sheet;           // the printed pages
 };

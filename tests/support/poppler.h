@@ -44,8 +44,9 @@ inline QString PageSize(const QString &pdf) {
 // The text of one page (1-based), or of all pages with page 0.
 inline QString Text(const QString &pdf, int page = 0) {
   QStringList args;
-  if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-                     << QString::number(page);
+  if (page > 0)
+    args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+         << QString::number(page);
   args << pdf << QStringLiteral("-");
   return Run(QStringLiteral("pdftotext"), args);
 }
