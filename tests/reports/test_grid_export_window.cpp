@@ -275,6 +275,58 @@ class TestGridExportWindow : public QObject {
     QTest::qWait(50);
     QCOMPARE(w.sg_goz->rowCount(), 4);
   }
+
+  // With KAZHVAN_SHOTS set to a folder, the first page of a statement saved
+  // as PDF from the window is put there as a picture (pdftoppm).
+  void pictures() {
+    const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
+    if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    state.table = LedgerTable();
+    state.today = SolarDate{1404, 2, 20};
+    QList<LedgerEntry> entries;
+    const QList<LedgerEntry> month = {
+        {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, {}},
+        {"1,250,000", QStringLiteral("نان و شیر و میوه"), hFood, {}},
+        {"4,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"), {}},
+        {"950,000", QStringLiteral("قبض برق"), QStringLiteral("هزینه آب و برق و گاز"), {}},
+        {"2,400,000",
+         QStringLiteral("لباس عید بچه‌ها"),
+         QStringLiteral("هزینه پوشاک"),
+         {}},
+        {"3,500,000",
+         QStringLiteral("سفر نوروز به شمال، با خانواده و بچه‌ها، دو شب در "
+                        "هتل"),
+         QStringLiteral("هزینه مسافرت و تفریحات"),
+         {}},
+        {"600,000", QStringLiteral("هدیه تولد"), QStringLiteral("هزینه کادو و برج"), {}},
+        {"1,100,000", QStringLiteral("نان و گوشت"), hFood, {}},
+        {"350,000", QStringLiteral("شارژ موبایل"), QStringLiteral("هزینه تلفن و موبایل"), {}},
+        {"400,000", QStringLiteral("دارو"), QStringLiteral("سایر مخارج"), {}},
+        {"1,800,000", QStringLiteral("کلاس زبان"), QStringLiteral("هزینه فرزندان"), {}}};
+    for (const QString &date : {QStringLiteral("اسفند 1403"), QStringLiteral("فروردین 1404"),
+                                QStringLiteral("اردیبهشت 1404")})
+      for (LedgerEntry e : month) {
+        e.date = date;
+        entries << e;
+      }
+    FillBook(state.table, entries);
+    Tfm_goz w(state, prompter);
+    w.show();
+    Choose(w.cm_mah1, QStringLiteral("اسفند"));
+    Choose(w.cm_sal1, QStringLiteral("1403"));
+    Choose(w.cm_mah2, QStringLiteral("اردیبهشت"));
+    Choose(w.cm_sal2, QStringLiteral("1404"));
+    w.Button2->click();
+    w.Button1->click();
+    const QString pdf = dir.filePath("statement-picture.pdf");
+    prompter.saves.enqueue(pdf);
+    QVERIFY(w.exportActions->savePdf());
+    const QString stem = QDir(folder).filePath("statement_pdf");
+    QCOMPARE(QProcess::execute(
+                 "pdftoppm", {"-f", "1", "-l", "1", "-r", "80", "-png", "-singlefile", pdf, stem}),
+             0);
+  }
 };
 
 QTEST_MAIN(TestGridExportWindow)
