@@ -234,6 +234,8 @@ void GridExportActions::print() {
   QPrintPreviewDialog dialog(&printer, view_->window());
   dialog.setObjectName(QStringLiteral("printPreview"));
   dialog.setWindowTitle(sheet.reportName);
+  // Large enough to read a page at once.
+  dialog.resize(view_->window()->size());
   connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
           [&sheet](QPrinter *target) { PaintSheet(sheet, *target); });
   dialog.exec();
