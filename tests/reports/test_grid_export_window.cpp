@@ -295,7 +295,8 @@ class TestGridExportWindow : public QObject {
          QStringLiteral("هزینه پوشاک"),
          {}},
         {"3,500,000",
-         QStringLiteral("سفر نوروز به شمال، با خانواده و بچه‌ها، دو شب در "
+         QStringLiteral("سفر نوروز به شمال، با خانواده و بچه‌ها، دو شب "
+                        "در "
                         "هتل"),
          QStringLiteral("هزینه مسافرت و تفریحات"),
          {}},
