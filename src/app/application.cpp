@@ -63,6 +63,9 @@ class Application::ForwardingPrompter : public Prompter {
   QString pickOpenFile(const QString &startFolder, const QString &filter) override {
     return target->pickOpenFile(startFolder, filter);
   }
+  QString pickSaveFile(const QString &proposedPath, const QString &filter) override {
+    return target->pickSaveFile(proposedPath, filter);
+  }
 };
 
 Application::Application() : Application(Options{}) {}

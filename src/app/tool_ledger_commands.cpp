@@ -1,5 +1,6 @@
 #include "app/tool_commands.h"
 #include "app/tool_output.h"
+#include "reports/report_sheet.h"
 
 #include "ledger/ledger_file.h"
 
@@ -59,10 +60,6 @@ int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
   if (int code = LoadForCommand(args, "export", err, table, password, info, status); code >= 0)
     return code;
   // A damaged file still gives what could be read, then the message.
-  for (int r = 0; r < table.rowCount(); ++r) {
-    QStringList fields;
-    for (int c = 0; c < LedgerTable::kColumns; ++c) fields << table.cell(c, r);
-    WriteCsvRecord(out, fields);
-  }
+  for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields);
   return FinishLoaded(status, out, err);
 }

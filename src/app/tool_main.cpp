@@ -2,10 +2,23 @@
 #include "app/tool_commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+// Pages are drawn with Qt GUI; everything else needs Qt Core alone and no
+// display.
+bool NeedsPages(int argc, char **argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--format") == 0 && std::strcmp(argv[i + 1], "pdf") == 0) return true;
+  return false;
+}
+}  // namespace
 
 namespace {
 
@@ -14,8 +27,8 @@ const char kUsage[] =
     "usage: kazhvan-tool info FILE\n"
     "       kazhvan-tool export FILE\n"
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD]\n"
-    "       kazhvan-tool compare FILE\n"
+    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT]\n"
+    "       kazhvan-tool compare FILE [--format csv|pdf] [--output OUT]\n"
     "       kazhvan-tool --help | --version\n";
 
 const char kHelp[] =
@@ -25,14 +38,19 @@ const char kHelp[] =
     "Commands:\n"
     "  info FILE        columns, rows, password set or not, read whole or not\n"
     "  export FILE      the table as CSV (UTF-8) on standard output\n"
-    "  statement FILE   the statement of a range of months, as CSV\n"
-    "  compare FILE     the comparison table, one row per month, as CSV\n"
+    "  statement FILE   the statement of a range of months, as CSV or PDF\n"
+    "  compare FILE     the comparison table, one row per month, as CSV or PDF\n"
     "\n"
     "Options of statement:\n"
     "  --from \"MONTH YEAR\"  the first month, e.g. \"فروردین 1399\"\n"
     "  --to \"MONTH YEAR\"    the last month\n"
     "  --categories LIST    the category boxes 1 to 10, comma-separated\n"
     "  --word WORD          only entries whose description holds WORD\n"
+    "\n"
+    "Options of statement and compare:\n"
+    "  --format csv|pdf     csv (the default) or the printed pages as an A4 PDF\n"
+    "  --output OUT         write to the file OUT; csv goes to standard output\n"
+    "                       without it, pdf needs it\n"
     "\n"
     "Options:\n"
     "  -h, --help           print this help and exit\n"
@@ -45,8 +63,15 @@ const char kHelp[] =
 
 // kazhvan-tool: the household book outside the program, for users and scripts.
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  std::unique_ptr<QCoreApplication> app;
+  if (NeedsPages(argc, argv)) {
+    // The pages are drawn off screen: the tool needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QStringList args = app->arguments().mid(1);
   QTextStream out(stdout);
   QTextStream err(stderr);
   out.setEncoding(QStringConverter::Utf8);

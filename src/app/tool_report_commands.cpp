@@ -4,7 +4,14 @@
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "reports/comparison.h"
+#include "reports/report_print.h"
+#include "reports/report_sheet.h"
 #include "reports/statement.h"
+
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <functional>
 
 namespace {
 
@@ -14,9 +21,54 @@ enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64 };
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD]\n"
-    "  LIST: the category boxes 1 to 10, comma-separated\n";
-const char kCompareUsage[] = "usage: kazhvan-tool compare FILE\n";
+    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT]\n"
+    "  LIST: the category boxes 1 to 10, comma-separated\n"
+    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+const char kCompareUsage[] =
+    "usage: kazhvan-tool compare FILE [--format csv|pdf] [--output OUT]\n"
+    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+
+// Where and how a report goes out.
+struct Output {
+  QString format = QStringLiteral("csv");
+  QString path;  // empty: standard output
+  bool read(const QString &option, const QStringList &args, qsizetype &i, bool &ok) {
+    if (option != QLatin1String("--format") && option != QLatin1String("--output")) return false;
+    ok = i + 1 < args.size();
+    if (ok) (option == QLatin1String("--format") ? format : path) = args[++i];
+    return true;
+  }
+  bool valid() const {
+    if (format == QLatin1String("csv")) return true;
+    return format == QLatin1String("pdf") && !path.isEmpty();
+  }
+};
+
+QString UnwrittenMessage(const QString &path) {
+  return QStringLiteral("فایل «%1» نوشته نشد").arg(path);
+}
+
+// Writes the report in the chosen format; false (with the message written)
+// when the output file could not be written.
+bool WriteReport(const Output &output, const QList<QStringList> &records,
+                 const std::function<ReportSheet()> &sheet, QTextStream &out, QTextStream &err) {
+  bool written = true;
+  if (output.format == QLatin1String("pdf")) {
+    // The pages need Qt GUI, which main() starts for this format.
+    written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+              WriteSheetPdf(sheet(), output.path);
+  } else if (output.path.isEmpty()) {
+    for (const QStringList &r : records) WriteCsvRecord(out, r);
+    out.flush();
+  } else {
+    // Scripts read the file as they read standard output: no byte-order mark.
+    QSaveFile file(output.path);
+    const QByteArray bytes = CsvBytes(records, ByteOrderMark::Without);
+    written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  }
+  if (!written) err << UnwrittenMessage(output.path) << '\n';
+  return written;
+}
 
 // Loads the book for a report. Returns -1 when it was read whole, an exit
 // status otherwise (with the message written).
@@ -69,6 +121,7 @@ int Usage(QTextStream &err, const char *usage) {
 int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
   QString file, from, to, categories, word;
   bool haveFrom = false, haveTo = false, haveCategories = false;
+  Output output;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     auto value = [&](QString &target, bool *seen) {
@@ -78,7 +131,9 @@ int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &
       return true;
     };
     bool ok = true;
-    if (a == QLatin1String("--from"))
+    if (output.read(a, args, i, ok))
+      ;
+    else if (a == QLatin1String("--from"))
       ok = value(from, &haveFrom);
     else if (a == QLatin1String("--to"))
       ok = value(to, &haveTo);
@@ -96,34 +151,44 @@ int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &
   filter.word = word;
   if (file.isEmpty() || !haveFrom || !haveTo || !haveCategories ||
       !ReadMonth(from, filter.fromKey) || !ReadMonth(to, filter.toKey) ||
-      !ReadCategories(categories, filter.categories))
+      !ReadCategories(categories, filter.categories) || !output.valid())
     return Usage(err, kStatementUsage);
 
   LedgerTable table;
   if (int code = LoadBook(file, table, err); code >= 0) return code;
   const StatementResult result = BuildStatement(table, filter);
-  if (result.replacesView()) {
-    WriteCsvRecord(out, StatementTitles());
-    for (const LedgerEntry &e : result.rows)
-      WriteCsvRecord(out, {e.amount, e.description, e.heading, e.date});
-    if (result.hasTotal) WriteCsvRecord(out, {result.totalLine});
-  }
-  out.flush();
+  if (result.replacesView() &&
+      !WriteReport(
+          output, StatementRecords(result),
+          [&] { return StatementSheet(filter, result, SolarToday()); }, out, err))
+    return kStopped;
   if (result.stop == StatementResult::Stop::None) return kDone;
   err << result.message << '\n';
   return kStopped;
 }
 
 int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
-  if (args.size() != 1 || args.front().startsWith(QLatin1String("--")))
-    return Usage(err, kCompareUsage);
+  QString file;
+  Output output;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    bool ok = true;
+    if (output.read(args[i], args, i, ok)) {
+      if (!ok) return Usage(err, kCompareUsage);
+    } else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
+      file = args[i];
+    } else {
+      return Usage(err, kCompareUsage);
+    }
+  }
+  if (file.isEmpty() || !output.valid()) return Usage(err, kCompareUsage);
   LedgerTable table;
-  if (int code = LoadBook(args.front(), table, err); code >= 0) return code;
+  if (int code = LoadBook(file, table, err); code >= 0) return code;
   const ComparisonResult result = BuildComparisonTable(table);
   // What the window shows: the titles, and the months as far as built.
-  WriteCsvRecord(out, ComparisonTitles());
-  for (const ComparisonRow &row : result.rows) WriteCsvRecord(out, row.texts());
-  out.flush();
+  if (!WriteReport(
+          output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
+          out, err))
+    return kStopped;
   if (result.stop == ComparisonResult::Stop::None) return kDone;
   err << result.message << '\n';
   return kStopped;

@@ -65,3 +65,7 @@ QString WidgetPrompter::pickFolder(const QString &startFolder) {
 QString WidgetPrompter::pickOpenFile(const QString &startFolder, const QString &filter) {
   return QFileDialog::getOpenFileName(parent_, QString(), startFolder, QtFileFilter(filter));
 }
+
+QString WidgetPrompter::pickSaveFile(const QString &proposedPath, const QString &filter) {
+  return QFileDialog::getSaveFileName(parent_, QString(), proposedPath, QtFileFilter(filter));
+}

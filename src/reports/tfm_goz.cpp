@@ -4,9 +4,11 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "reports/report_grid.h"
+#include "reports/report_sheet.h"
 #include "text/conversion_error.h"
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
+#include "ui/grid_export_actions.h"
 #include "ui/main/persian_keyboard.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -86,6 +89,10 @@ class CountingPrompter : public Prompter {
   QString pickOpenFile(const QString &start, const QString &filter) override {
     ++shown;
     return inner_.pickOpenFile(start, filter);
+  }
+  QString pickSaveFile(const QString &proposed, const QString &filter) override {
+    ++shown;
+    return inner_.pickSaveFile(proposed, filter);
   }
 
  private:
@@ -158,6 +165,29 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
   sg_goz->setGeometry(8, 8, 594, 598);
   sg_goz->installEventFilter(this);
 
+  GridExportSource source;
+  source.fileStem = QStringLiteral("صورتحساب");
+  source.records = [this] {
+    // What the grid and the total line show, as kazhvan-tool writes it.
+    return StatementRecords(shownResult_);
+  };
+  source.sheet = [this] { return StatementSheet(shownFilter_, shownResult_, state_.today); };
+  exportActions = new GridExportActions(sg_goz, prompter_, source, this);
+  chartAction = new QAction(QStringLiteral("نمودار"), this);
+  chartAction->setObjectName(QStringLiteral("gridChart"));
+  connect(chartAction, &QAction::triggered, this, &Tfm_goz::chartRequested);
+  exportActions->installContextMenu([this](QMenu &menu) {
+    menu.addSeparator();
+    menu.addAction(chartAction);
+  });
+  exportActions->setDialogGuard([this](const std::function<void()> &work) {
+    // Coming back from a file picker or the preview is no new activation.
+    ++ownBoxes_;
+    work();
+    --ownBoxes_;
+    if (!isActiveWindow()) returningFromOwnBox_ = true;
+  });
+
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setFont(UiFont(13));
@@ -201,6 +231,8 @@ StatementFilter Tfm_goz::Filter() const {
 void Tfm_goz::FormActivate() {
   sg_goz->cutBackToTitles(StatementTitles());
   Label1->clear();
+  shownResult_ = StatementResult();
+  shownFilter_ = Filter();
 }
 
 void Tfm_goz::Button1Click() {
@@ -216,6 +248,10 @@ void Tfm_goz::Button1Click() {
     if (!result.isConversionFailure() && !result.message.isEmpty()) {
       boxes.showMessage(result.message);
       return;
+    }
+    if (result.replacesView()) {
+      shownResult_ = result;
+      shownFilter_ = filter;
     }
     ShowResult(result);
     if (result.isConversionFailure()) throw ConversionError(result.failedText);
@@ -278,6 +314,19 @@ bool Tfm_goz::eventFilter(QObject *watched, QEvent *e) {
   // The listing cannot be typed into: any key sends the focus to Button1 and
   // is dropped.
   if (watched == sg_goz && e->type() == QEvent::KeyPress) {
+    // A modifier alone types nothing; it must leave the grid its focus, or
+    // Ctrl+C and Ctrl+P could never reach the grid's copy and print.
+    switch (static_cast<QKeyEvent *>(e)->key()) {
+      case Qt::Key_Control:
+      case Qt::Key_Shift:
+      case Qt::Key_Alt:
+      case Qt::Key_AltGr:
+      case Qt::Key_Meta:
+      case Qt::Key_Menu:
+        return true;
+      default:
+        break;
+    }
     Button1->setFocus(Qt::OtherFocusReason);
     return true;
   }

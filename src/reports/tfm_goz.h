@@ -16,6 +16,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class GridExportActions;
+class QAction;
 
 // The statement window: the range of months, the categories and the word on
 // the right, the listing and its net total on the left.
@@ -40,6 +42,14 @@ class Tfm_goz : public QDialog {
   ReportGrid *sg_goz;
   QLabel *Label1;
   PersianKeyboard *pl_key;
+  // The grid's context menu: copy, CSV, print, PDF, and the chart.
+  GridExportActions *exportActions;
+  QAction *chartAction;
+
+  // The statement the grid shows now and the filter it was made with; an
+  // empty result before the first one after an activation.
+  const StatementResult &shownResult() const { return shownResult_; }
+  const StatementFilter &shownFilter() const { return shownFilter_; }
 
   // The filter as the controls show it now.
   StatementFilter Filter() const;
@@ -49,6 +59,10 @@ class Tfm_goz : public QDialog {
   void Button2Click();
   void Button3Click();
   void TypeLetterIntoWordBox(const QString &letter);
+
+ signals:
+  // "نمودار" in the grid's context menu: the chart of what the grid shows.
+  void chartRequested();
 
  protected:
   bool event(QEvent *e) override;
@@ -61,6 +75,8 @@ class Tfm_goz : public QDialog {
 
   AppState &state_;
   Prompter &prompter_;
+  StatementResult shownResult_;
+  StatementFilter shownFilter_;
   // Set while a message or error box of this window is open, and after it
   // when the window is still to be activated again: coming back from its own
   // box is not a new activation, or the statement just made would vanish.

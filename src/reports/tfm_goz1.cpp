@@ -5,11 +5,15 @@
 #include "app/prompter.h"
 #include "reports/comparison.h"
 #include "reports/report_grid.h"
+#include "reports/report_sheet.h"
 #include "text/conversion_error.h"
 #include "ui/fonts.h"
+#include "ui/grid_export_actions.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 
 namespace {
@@ -35,6 +39,19 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
   sg_goz->installEventFilter(this);
   sg_goz->cutBackToTitles(ComparisonTitles());
 
+  GridExportSource source;
+  source.fileStem = QStringLiteral("جدول مقایسه ای");
+  source.records = [this] { return ComparisonRecords(shownResult_); };
+  source.sheet = [this] { return ComparisonSheet(shownResult_, state_.today); };
+  exportActions = new GridExportActions(sg_goz, prompter_, source, this);
+  chartAction = new QAction(QStringLiteral("نمودار"), this);
+  chartAction->setObjectName(QStringLiteral("gridChart"));
+  connect(chartAction, &QAction::triggered, this, &Tfm_goz1::chartRequested);
+  exportActions->installContextMenu([this](QMenu &menu) {
+    menu.addSeparator();
+    menu.addAction(chartAction);
+  });
+
   CentreOnScreen(this);
 }
 
@@ -42,7 +59,8 @@ void Tfm_goz1::FormShow() {
   RunGuarded(prompter_, [&] {
     for (int col = 0; col < 12; ++col) sg_goz->setColumnWidth(col, 80);
     sg_goz->cutBackToTitles(ComparisonTitles());
-    const ComparisonResult result = BuildComparisonTable(state_.table);
+    shownResult_ = BuildComparisonTable(state_.table);
+    const ComparisonResult &result = shownResult_;
     std::vector<QStringList> rows;
     rows.reserve(size_t(result.rows.size()));
     for (const ComparisonRow &row : result.rows) rows.push_back(row.texts());

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "reports/comparison.h"
+
 #include <QDialog>
 
 struct AppState;
+class GridExportActions;
 class Prompter;
+class QAction;
 class ReportGrid;
 
 // The comparison table: one row per month with each category's sum and the
@@ -14,8 +18,18 @@ class Tfm_goz1 : public QDialog {
   Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent = nullptr);
 
   ReportGrid *sg_goz;
+  // The grid's context menu: copy, CSV, print, PDF, and the chart.
+  GridExportActions *exportActions;
+  QAction *chartAction;
+
+  // The table the grid shows now.
+  const ComparisonResult &shownResult() const { return shownResult_; }
 
   void FormShow();
+
+ signals:
+  // "نمودار" in the grid's context menu: the chart of what the grid shows.
+  void chartRequested();
 
  protected:
   void showEvent(QShowEvent *e) override;
@@ -24,4 +38,5 @@ class Tfm_goz1 : public QDialog {
  private:
   AppState &state_;
   Prompter &prompter_;
+  ComparisonResult shownResult_;
 };

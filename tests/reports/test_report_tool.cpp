@@ -2,6 +2,7 @@
 #include "reports/comparison.h"
 #include "reports/statement.h"
 #include "support/ledger_books.h"
+#include "support/poppler.h"
 #include "text/conversion_error.h"
 
 #include <QProcess>
@@ -15,8 +16,16 @@ struct Run {
   QString err;
 };
 
-Run Tool(const QStringList &args) {
+Run Tool(const QStringList &args, bool withoutDisplay = false) {
   QProcess p;
+  if (withoutDisplay) {
+    // Neither a display nor a platform chosen for it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+  }
   p.start(QStringLiteral(KAZHVAN_TOOL_PATH), args);
   Run r;
   if (!p.waitForFinished(30000)) return r;
@@ -164,6 +173,82 @@ class TestReportTool : public QObject {
     const Run r = Tool(args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+  }
+
+  void csvToAFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("statement") << QStringList{"statement",    "--from",       "اسفند 1389", "--to",
+                                              "فروردین 1390", "--categories", "1,3,10"};
+    QTest::newRow("compare") << QStringList{"compare"};
+  }
+  void csvToAFile() {
+    QFETCH(QStringList, args);
+    args.insert(1, book);
+    const Run toOut = Tool(args);
+    QCOMPARE(toOut.exitCode, 0);
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    const Run toFile = Tool(args + QStringList{"--format", "csv", "--output", path});
+    QCOMPARE(toFile.exitCode, 0);
+    QVERIFY(toFile.out.isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // For scripts: no byte-order mark, the same bytes as on standard output.
+    QCOMPARE(QString::fromUtf8(f.readAll()), toOut.out);
+  }
+
+  void pdfWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("statement") << QStringList{"statement",    "--from",       "اسفند 1389", "--to",
+                                              "فروردین 1390", "--categories", "1,3,10"}
+                               << "595 x 842"
+                               << "اسفند1389تافروردین1390";
+    QTest::newRow("compare") << QStringList{"compare"} << "842 x 595"
+                             << "جمعپسانداز1,030";
+  }
+  void pdfWithoutADisplay() {
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    QFETCH(QStringList, args);
+    QFETCH(QString, size);
+    QFETCH(QString, text);
+    args.insert(1, book);
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    QFile::remove(path);
+    const Run r = Tool(args + QStringList{"--format", "pdf", "--output", path}, true);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(poppler::Pages(path), 1);
+    QCOMPARE(poppler::PageSize(path), size);
+    QString got = poppler::Text(path).normalized(QString::NormalizationForm_KC);
+    got.remove(QRegularExpression(QStringLiteral("[\\s\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}]")));
+    QVERIFY2(got.contains(text), qPrintable(got));
+    for (const auto &font : poppler::Fonts(path)) QCOMPARE(font.second, QStringLiteral("yes"));
+  }
+
+  void outputOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("pdf needs a file") << QStringList{"compare", "book.zrv", "--format", "pdf"};
+    QTest::newRow("unknown format") << QStringList{"compare", "book.zrv", "--format", "xls"};
+    QTest::newRow("output without a name") << QStringList{"compare", "book.zrv", "--output"};
+    QTest::newRow("statement, unknown format")
+        << QStringList{"statement", "book.zrv",     "--from", "تیر 1390", "--to",
+                       "تیر 1390",  "--categories", "1",      "--format", "doc"};
+  }
+  void outputOptions() {
+    QFETCH(QStringList, args);
+    for (QString &a : args)
+      if (a.endsWith(QLatin1String(".zrv"))) a = dir.filePath(a);
+    const Run r = Tool(args);
+    QCOMPARE(r.exitCode, 64);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.contains(QLatin1String("usage:")));
+  }
+
+  void unwritableOutput() {
+    const Run r = Tool({"compare", book, "--output", dir.filePath("no/such/folder/c.csv")});
+    QCOMPARE(r.exitCode, 1);
     QVERIFY(!r.err.isEmpty());
   }
 

@@ -14,14 +14,16 @@ class QueuedPrompter : public Prompter {
   QStringList errors;
   QList<int> questionsAsked;  // kinds, in order
   QList<int> questionDefaults;
-  QStringList choices;        // texts passed to choose()
+  QStringList choices;  // texts passed to choose()
   QStringList foldersStartedAt;
   QStringList filesStartedAt;
+  QStringList savesProposed;  // proposed paths passed to pickSaveFile()
 
   QQueue<int> answers;
   QQueue<int> choiceAnswers;
   QQueue<QString> folders;
   QQueue<QString> files;
+  QQueue<QString> saves;
 
   void showMessage(const QString &text) override { messages << text; }
   void showError(const QString &text) override { errors << text; }
@@ -41,6 +43,10 @@ class QueuedPrompter : public Prompter {
   QString pickOpenFile(const QString &start, const QString &) override {
     filesStartedAt << start;
     return files.isEmpty() ? QString() : files.dequeue();
+  }
+  QString pickSaveFile(const QString &proposed, const QString &) override {
+    savesProposed << proposed;
+    return saves.isEmpty() ? QString() : saves.dequeue();
   }
   void clear() {
     messages.clear();

@@ -8,9 +8,11 @@
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
+#include "reports/report_sheet.h"
 #include "ui/control_styles.h"
 #include "text/bidi_text.h"
 #include "ui/fonts.h"
+#include "ui/grid_export_actions.h"
 #include "ui/grid_line_sizer.h"
 #include "ui/main/ledger_grid_model.h"
 #include "ui/main/main_window_texts.h"
@@ -298,6 +300,18 @@ void Tfm_main::FormCreate() {
   connect(sg1, &QTableView::clicked, this, [this] { guarded([this] { editor_->sg1Click(); }); });
   syncViewCurrent();
   totalsChanged();
+
+  GridExportSource exported;
+  exported.fileStem = QStringLiteral("ثبت درآمدها و هزینه ها");
+  exported.records = [this] { return LedgerRecords(state_.table); };
+  exported.sheet = [this] {
+    // The entries the totals count, with the totals as the panel shows them.
+    std::array<QString, 10> totals;
+    for (int i = 0; i < 10; ++i) totals[size_t(i)] = editor_->totalLabel(i + 1);
+    return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
+  };
+  exportActions = new GridExportActions(sg1, prompter_, exported, this);
+  exportActions->installContextMenu();
 
   client_->setFixedSize(1018, 669);
   setFixedSize(1018, 669 + menuBar()->sizeHint().height());

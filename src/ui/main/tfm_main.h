@@ -30,6 +30,7 @@ class QGroupBox;
 class QTableView;
 class QToolButton;
 class Tfm_main;
+class GridExportActions;
 
 // The grid's cell editors: the description is edited in place; the amount
 // editor only shows the amount buffer and never takes typed text.
@@ -104,6 +105,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   QPushButton *Button9 = nullptr;
   QGroupBox *rg1 = nullptr;
   PersianKeyboard *pl_key = nullptr;
+  // The grid's copy, CSV, print and PDF items and its context menu.
+  GridExportActions *exportActions = nullptr;
   QWidget *clientArea() const { return client_; }
   // button(1..10): the category's control; label(1..10): Label1 ... Label10.
   QAbstractButton *categoryButton(int category) const;

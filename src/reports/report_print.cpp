@@ -1,0 +1,240 @@
+#include "reports/report_print.h"
+
+#include "ui/fonts.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+constexpr double kMarginMm = 12;
+constexpr double kPadXMm = 1.2;  // inside a cell, left and right
+constexpr double kPadYMm = 0.9;  // inside a cell, top and bottom
+constexpr double kGapMm = 4;     // between heading, table and closing lines
+constexpr int kTextFlags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap;
+
+QFont PrintFont(double points, bool bold = false) {
+  QFont font = UiFont(13);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+std::vector<double> Spread(const QList<int> &weights, int columns, double width) {
+  std::vector<double> widths(size_t(columns), columns ? width / columns : 0);
+  const double sum = std::accumulate(weights.begin(), weights.end(), 0.0);
+  if (weights.size() == columns && sum > 0)
+    for (int c = 0; c < columns; ++c) widths[size_t(c)] = width * weights[c] / sum;
+  return widths;
+}
+
+// One line of text across the area, wrapped when it is longer.
+double LineHeight(const QString &text, const QFont &font, const QPaintDevice &device,
+                  double width) {
+  const QFontMetricsF fm(font, &device);
+  if (fm.horizontalAdvance(text) <= width) return fm.height();
+  return fm.boundingRect(QRectF(0, 0, width, 1e9), kTextFlags, text).height();
+}
+}  // namespace
+
+SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, const QRectF &area)
+    : sheet_(sheet), device_(device), area_(area) {
+  mm_ = device.logicalDpiY() / 25.4;
+  fonts_ = {PrintFont(14, true), PrintFont(12, true), PrintFont(10), PrintFont(9, true),
+            PrintFont(9),        PrintFont(11, true), PrintFont(8)};
+  const double width = area_.width();
+  widths_ = Spread(sheet.columnWeights, int(sheet.titles.size()), width);
+  summaryWidths_ = Spread({}, int(sheet.summaryTitles.size()), width);
+
+  const double gap = kGapMm * mm_;
+  headingHeight_ = LineHeight(sheet.programName, fonts_.program, device, width) +
+                   LineHeight(sheet.reportName, fonts_.report, device, width) + gap / 2;
+  for (const QString &line : sheet.headingLines)
+    headingHeight_ += LineHeight(line, fonts_.heading, device, width);
+  headingHeight_ += gap;
+  titlesHeight_ = cellHeight(sheet.titles, fonts_.titles, widths_);
+  if (!sheet.closingLines.isEmpty()) {
+    closingHeight_ = gap;
+    for (const QString &line : sheet.closingLines)
+      closingHeight_ += LineHeight(line, fonts_.closing, device, width);
+  }
+  if (!sheet.summaryTitles.isEmpty())
+    summaryHeight_ = gap + cellHeight(sheet.summaryTitles, fonts_.titles, summaryWidths_) +
+                     cellHeight(sheet.summaryValues, fonts_.cells, summaryWidths_);
+  footerHeight_ = QFontMetricsF(fonts_.footer, &device).height() + gap;
+  const double bottom = std::max(area_.height() - footerHeight_, 1.0);
+
+  // Rows go onto the page while they fit whole; a row that does not fit
+  // starts the next page under a fresh title row.
+  std::vector<Block> page;
+  double y = 0;
+  auto newPage = [&] {
+    pages_.push_back(std::move(page));
+    page.clear();
+    y = 0;
+  };
+  auto place = [&](Kind kind, int row, double height) {
+    page.push_back({kind, row, y, height});
+    y += height;
+  };
+  place(Kind::Heading, -1, headingHeight_);
+  place(Kind::Titles, -1, titlesHeight_);
+  for (int r = 0; r < sheet.rows.size(); ++r) {
+    const double h = cellHeight(sheet.rows[r], fonts_.cells, widths_);
+    if (y + h > bottom && page.back().kind != Kind::Titles) {
+      newPage();
+      place(Kind::Titles, -1, titlesHeight_);
+    }
+    place(Kind::Row, r, h);
+  }
+  for (auto [kind, height] :
+       {std::pair{Kind::Closing, closingHeight_}, std::pair{Kind::Summary, summaryHeight_}}) {
+    if (height <= 0) continue;
+    if (y + height > bottom) newPage();
+    place(kind, -1, height);
+  }
+  newPage();
+}
+
+double SheetPages::cellHeight(const QStringList &cells, const QFont &font,
+                              const std::vector<double> &widths) const {
+  const QFontMetricsF fm(font, &device_);
+  const double pad = kPadXMm * mm_;
+  double h = fm.height();
+  for (size_t c = 0; c < widths.size(); ++c) {
+    const QString text = cells.value(qsizetype(c));
+    const double inner = std::max(widths[c] - 2 * pad, 1.0);
+    if (text.isEmpty() || fm.horizontalAdvance(text) <= inner) continue;
+    h = std::max(h, fm.boundingRect(QRectF(0, 0, inner, 1e9), kTextFlags, text).height());
+  }
+  return h + 2 * kPadYMm * mm_;
+}
+
+QList<int> SheetPages::rowsOn(int page) const {
+  QList<int> rows;
+  if (page < 0 || page >= pageCount()) return rows;
+  for (const Block &b : pages_[size_t(page)])
+    if (b.kind == Kind::Row) rows << b.row;
+  return rows;
+}
+
+void SheetPages::paintRow(QPainter &painter, const QStringList &cells,
+                          const std::vector<double> &widths, double top, double height,
+                          const QFont &font, bool titles) const {
+  const double pad = kPadXMm * mm_;
+  painter.setFont(font);
+  // Column 0 stands at the right, as in the windows.
+  double right = area_.right();
+  for (size_t c = 0; c < widths.size(); ++c) {
+    const QRectF cell(right - widths[c], area_.top() + top, widths[c], height);
+    if (titles) painter.fillRect(cell, QColor(230, 230, 230));
+    painter.drawRect(cell);
+    painter.drawText(cell.adjusted(pad, 0, -pad, 0), kTextFlags, cells.value(qsizetype(c)));
+    right -= widths[c];
+  }
+}
+
+void SheetPages::paint(QPainter &painter, int page) const {
+  if (page < 0 || page >= pageCount()) return;
+  painter.save();
+  painter.setLayoutDirection(Qt::RightToLeft);
+  QPen pen(Qt::black);
+  pen.setWidthF(0.2 * mm_);
+  painter.setPen(pen);
+  const double width = area_.width();
+  for (const Block &b : pages_[size_t(page)]) {
+    switch (b.kind) {
+      case Kind::Heading: {
+        double y = area_.top() + b.top;
+        auto line = [&](const QString &text, const QFont &font, int align) {
+          const double h = LineHeight(text, font, device_, width);
+          painter.setFont(font);
+          painter.drawText(QRectF(area_.left(), y, width, h),
+                           align | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap, text);
+          y += h;
+        };
+        line(sheet_.programName, fonts_.program, Qt::AlignHCenter);
+        line(sheet_.reportName, fonts_.report, Qt::AlignHCenter);
+        y += kGapMm * mm_ / 2;
+        for (const QString &text : sheet_.headingLines) line(text, fonts_.heading, Qt::AlignRight);
+        break;
+      }
+      case Kind::Titles:
+        paintRow(painter, sheet_.titles, widths_, b.top, b.height, fonts_.titles, true);
+        break;
+      case Kind::Row:
+        paintRow(painter, sheet_.rows[b.row], widths_, b.top, b.height, fonts_.cells, false);
+        break;
+      case Kind::Closing: {
+        double y = area_.top() + b.top + kGapMm * mm_;
+        painter.setFont(fonts_.closing);
+        for (const QString &text : sheet_.closingLines) {
+          const double h = LineHeight(text, fonts_.closing, device_, width);
+          painter.drawText(QRectF(area_.left(), y, width, h), kTextFlags, text);
+          y += h;
+        }
+        break;
+      }
+      case Kind::Summary: {
+        const double top = b.top + kGapMm * mm_;
+        const double h1 = cellHeight(sheet_.summaryTitles, fonts_.titles, summaryWidths_);
+        paintRow(painter, sheet_.summaryTitles, summaryWidths_, top, h1, fonts_.titles, true);
+        paintRow(painter, sheet_.summaryValues, summaryWidths_, top + h1,
+                 b.height - h1 - kGapMm * mm_, fonts_.cells, false);
+        break;
+      }
+    }
+  }
+  painter.setFont(fonts_.footer);
+  const QString footer = QStringLiteral("صفحه %1 از %2").arg(page + 1).arg(pageCount());
+  const double fh = QFontMetricsF(fonts_.footer, &device_).height();
+  painter.drawText(QRectF(area_.left(), area_.bottom() - fh, width, fh),
+                   Qt::AlignHCenter | Qt::AlignVCenter, footer);
+  painter.restore();
+}
+
+void SetSheetPageLayout(const ReportSheet &sheet, QPagedPaintDevice &device) {
+  device.setPageLayout(QPageLayout(
+      QPageSize(QPageSize::A4), sheet.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+}
+
+int PaintSheet(const ReportSheet &sheet, QPagedPaintDevice &device) {
+  const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+  const SheetPages pages(sheet, device, QRectF(QPointF(0, 0), QSizeF(paint.size())));
+  QPainter painter;
+  if (!painter.begin(&device)) return 0;
+  for (int p = 0; p < pages.pageCount(); ++p) {
+    if (p > 0) device.newPage();
+    pages.paint(painter, p);
+  }
+  painter.end();
+  return pages.pageCount();
+}
+
+bool WriteSheetPdf(const ReportSheet &sheet, const QString &path) {
+  // A file half written stays out of the way of an older one.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  int pages = 0;
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(300);
+    writer.setTitle(sheet.reportName);
+    writer.setCreator(sheet.programName);
+    SetSheetPageLayout(sheet, writer);
+    pages = PaintSheet(sheet, writer);
+  }
+  if (pages == 0) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "reports/report_sheet.h"
+
+#include <QFont>
+#include <QRectF>
+
+#include <vector>
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+// A sheet laid out on the pages of one device. A row never breaks across
+// two pages; each page repeats the table's title row and carries
+// "صفحه i از n" at its foot. Printer, PDF and preview all go through here.
+class SheetPages {
+ public:
+  // `area` is the part of each page that may be painted, in the device's
+  // pixels (the page without its margins).
+  SheetPages(const ReportSheet &sheet, const QPaintDevice &device, const QRectF &area);
+
+  int pageCount() const { return int(pages_.size()); }
+  // The rows on a page (indexes into the sheet's rows), for checks.
+  QList<int> rowsOn(int page) const;
+  void paint(QPainter &painter, int page) const;
+
+ private:
+  enum class Kind { Heading, Titles, Row, Closing, Summary };
+  struct Block {
+    Kind kind;
+    int row;  // for Kind::Row
+    double top;
+    double height;
+  };
+  struct Fonts {
+    QFont program, report, heading, titles, cells, closing, footer;
+  };
+
+  double cellHeight(const QStringList &cells, const QFont &font,
+                    const std::vector<double> &widths) const;
+  void paintRow(QPainter &painter, const QStringList &cells, const std::vector<double> &widths,
+                double top, double height, const QFont &font, bool titles) const;
+
+  const ReportSheet &sheet_;
+  const QPaintDevice &device_;
+  QRectF area_;
+  double mm_ = 1;  // device pixels per millimetre
+  Fonts fonts_;
+  std::vector<double> widths_;         // the table's columns, column 0 first
+  std::vector<double> summaryWidths_;  // the summary's columns
+  double headingHeight_ = 0;
+  double titlesHeight_ = 0;
+  double closingHeight_ = 0;
+  double summaryHeight_ = 0;
+  double footerHeight_ = 0;
+  std::vector<std::vector<Block>> pages_;
+};
+
+// A4 in the sheet's orientation, with the program's margins.
+void SetSheetPageLayout(const ReportSheet &sheet, QPagedPaintDevice &device);
+// Paints every page of the sheet onto a device already set up (a printer
+// from its dialog, or a PDF writer); returns the number of pages.
+int PaintSheet(const ReportSheet &sheet, QPagedPaintDevice &device);
+// The sheet as an A4 PDF with its fonts embedded; false when the file could
+// not be written.
+bool WriteSheetPdf(const ReportSheet &sheet, const QString &path);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "reports/report_sheet.h"
+
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class Prompter;
+class QAbstractItemView;
+class QAction;
+
+class QPoint;
+
+// What a grid's export items take from its window.
+struct GridExportSource {
+  QString fileStem;                             // proposed file name, without extension
+  std::function<QList<QStringList>()> records;  // the table as CSV records
+  std::function<ReportSheet()> sheet;           // the printed pages
+};
+
+// The items that take a result grid out of its window: copy (Ctrl+C), save
+// as CSV, print with a preview (Ctrl+P) and save as PDF. They live on the
+// view, so their shortcuts work while it has the focus; a window adds them
+// to its own menus as it likes.
+class GridExportActions : public QObject {
+  Q_OBJECT
+ public:
+  GridExportActions(QAbstractItemView *view, Prompter &prompter, GridExportSource source,
+                    QObject *parent = nullptr);
+
+  QAction *copyAction() const { return copy_; }
+  QAction *csvAction() const { return csv_; }
+  QAction *printAction() const { return print_; }
+  QAction *pdfAction() const { return pdf_; }
+
+  // Appends the four items to a menu.
+  void addTo(QMenu *menu) const;
+  // Gives the view a context menu (right click and the Menu key) with the
+  // four items; `extras` may add the window's own items at its end.
+  void installContextMenu(std::function<void(QMenu &)> extras = {});
+  // Runs every item's work; a window whose activation means something wraps
+  // the dialogs the items open (file pickers, the preview) with it.
+  void setDialogGuard(std::function<void(const std::function<void()> &)> guard) {
+    guard_ = std::move(guard);
+  }
+  // The context menu while it is open, else nullptr.
+  QMenu *openMenu() const { return menu_; }
+
+  void copy();
+  bool saveCsv();
+  void print();
+  bool savePdf();
+
+  // What Copy puts on the clipboard: the selected cells as a rectangle
+  // (cells between them that are not selected stay empty), or the whole
+  // grid, its visible header row first, when a single cell is selected.
+  static QList<QStringList> CopiedCells(const QAbstractItemView &view);
+  static QString TabSeparated(const QList<QStringList> &cells);
+  static QString HtmlTable(const QList<QStringList> &cells);
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void showMenu(const QPoint &globalPos);
+  QString pickFile(const QString &extension, const QString &filter);
+  void reportUnwritten(const QString &path);
+  void guarded(const std::function<void()> &work);
+
+  QAbstractItemView *view_;
+  Prompter &prompter_;
+  GridExportSource source_;
+  QAction *copy_;
+  QAction *csv_;
+  QAction *print_;
+  QAction *pdf_;
+  bool menuInstalled_ = false;
+  std::function<void(QMenu &)> extras_;
+  std::function<void(const std::function<void()> &)> guard_;
+  QPointer<QMenu> menu_;
+};

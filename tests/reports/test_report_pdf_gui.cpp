@@ -1,0 +1,165 @@
+#include "reports/report_print.h"
+#include "reports/report_sheet.h"
+#include "reports/statement.h"
+#include "support/ledger_books.h"
+#include "support/poppler.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// pdftotext gives Arabic letters in their presentation forms, with bidi
+// marks, and sometimes a blank between two glyphs: compare letters only.
+QString Letters(const QString &text) {
+  QString out;
+  for (QChar c : text.normalized(QString::NormalizationForm_KC)) {
+    const ushort u = c.unicode();
+    if (c.isSpace() || (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) ||
+        (u >= 0x2066 && u <= 0x2069))
+      continue;
+    out += c;
+  }
+  return out;
+}
+
+QString Marker(int i) {
+  return QStringLiteral("row%1x").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// 1,000 entries over three months across the new year; every seventh one
+// has a description long enough to take several lines.
+LedgerTable ThousandEntries() {
+  const QStringList months = {"اسفند 1403", "فروردین 1404", "اردیبهشت 1404"};
+  QList<LedgerEntry> entries;
+  for (int i = 0; i < 1000; ++i) {
+    QString description = Marker(i) + QStringLiteral(" نان و شیر");
+    if (i % 7 == 3)
+      description += QStringLiteral(" برای مهمانی آخر هفته در خانه مادربزرگ").repeated(4);
+    entries << LedgerEntry{QString::number(1000 + i), description,
+                           i % 5 ? QStringLiteral("هزینه مواد غذایی") : QStringLiteral("درآمد"),
+                           months[i * 3 / 1000]};
+  }
+  LedgerTable t = Book(entries);
+  return t;
+}
+
+StatementFilter WholeRange() {
+  StatementFilter f;
+  f.fromKey = 140312;
+  f.toKey = 140402;
+  f.categories.fill(true);
+  return f;
+}
+
+// The pages as the PDF writer lays them out, without writing a file.
+int LaidOutPages(const ReportSheet &sheet, QList<QList<int>> *rows = nullptr) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setResolution(300);
+  SetSheetPageLayout(sheet, writer);
+  const QRect paint = writer.pageLayout().paintRectPixels(writer.resolution());
+  const SheetPages pages(sheet, writer, QRectF(QPointF(0, 0), QSizeF(paint.size())));
+  if (rows)
+    for (int p = 0; p < pages.pageCount(); ++p) *rows << pages.rowsOn(p);
+  return pages.pageCount();
+}
+}  // namespace
+
+class TestReportPdf : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    if (!poppler::Available()) QSKIP("poppler-utils (pdfinfo, pdftotext, pdffonts) not installed");
+  }
+
+  void statementOfAThousandRows() {
+    const LedgerTable t = ThousandEntries();
+    const StatementFilter f = WholeRange();
+    const StatementResult r = BuildStatement(t, f);
+    QCOMPARE(int(r.stop), int(StatementResult::Stop::None));
+    QCOMPARE(r.rows.size(), 1000);
+    const ReportSheet sheet = StatementSheet(f, r, SolarDate{1404, 2, 15});
+    const QString pdf = dir.filePath("statement.pdf");
+    QVERIFY(WriteSheetPdf(sheet, pdf));
+
+    QList<QList<int>> rowsOnPage;
+    const int expected = LaidOutPages(sheet, &rowsOnPage);
+    // Some 30 to 45 single-line rows fit on an A4 page; the long rows take more.
+    QVERIFY2(expected > 1000 / 45 && expected < 1000 / 15, qPrintable(QString::number(expected)));
+    QCOMPARE(poppler::Pages(pdf), expected);
+    QCOMPARE(poppler::PageSize(pdf), QStringLiteral("595 x 842"));  // A4 upright
+
+    QList<int> all;
+    for (int p = 1; p <= expected; ++p) {
+      const QString page = Letters(poppler::Text(pdf, p));
+      QVERIFY2(page.contains(Letters(QStringLiteral("صفحه %1 از %2").arg(p).arg(expected))),
+               qPrintable(QString::number(p)));
+      // The title row on top of every page.
+      for (const QString &title : StatementTitles()) QVERIFY(page.contains(Letters(title)));
+      // Every row whole on one page: its marker and its amount here and on
+      // no other page.
+      for (int row : rowsOnPage[p - 1]) {
+        QVERIFY2(page.contains(Marker(row)), qPrintable(Marker(row)));
+        all << row;
+      }
+      for (int row = 0; row < 1000; ++row)
+        if (!rowsOnPage[p - 1].contains(row))
+          QVERIFY2(!page.contains(Marker(row)), qPrintable(Marker(row) + " on another page"));
+    }
+    QCOMPARE(all.size(), 1000);
+    for (int i = 0; i < 1000; ++i) QCOMPARE(all[i], i);
+
+    const QString first = Letters(poppler::Text(pdf, 1));
+    // (The extraction puts the kasra of the name before its letter.)
+    QVERIFY(first.contains(Letters(QStringLiteral("کاژوان"))));
+    QVERIFY(first.contains(Letters(QStringLiteral("مخارج خانواده"))));
+    QVERIFY(first.contains(Letters(QStringLiteral("گزارش صورتحساب"))));
+    QVERIFY(first.contains(Letters(QStringLiteral("اسفند 1403 تا اردیبهشت 1404"))));
+    // The extraction may put the colon after the day.
+    QVERIFY(first.contains(Letters(QStringLiteral("تاریخ چاپ: 15 اردیبهشت 1404"))) ||
+            first.contains(Letters(QStringLiteral("تاریخ چاپ 15: اردیبهشت 1404"))));
+    const QString last = Letters(poppler::Text(pdf, expected));
+    QVERIFY(!r.totalLine.isEmpty());
+    // "جمع -,900,500": the extraction gives the sign where it is drawn, at
+    // the far end of the number.
+    QString number = r.totalLine.mid(4);
+    QVERIFY(number.startsWith(QLatin1String("-,")));
+    number.remove(0, 2);
+    QVERIFY2(last.contains(Letters(QStringLiteral("جمع")) + number + QStringLiteral(",-")),
+             qPrintable(last.right(200)));
+
+    const auto fonts = poppler::Fonts(pdf);
+    QVERIFY(!fonts.isEmpty());
+    for (const auto &font : fonts) QVERIFY2(font.second == "yes", qPrintable(font.first));
+  }
+
+  void comparisonPrintsInLandscape() {
+    const LedgerTable t = Book({{"2,000", "", QStringLiteral("درآمد"), "اسفند 1389"},
+                                {"500", "", QStringLiteral("هزینه مواد غذایی"), "فروردین 1390"}});
+    const ReportSheet sheet = ComparisonSheet(BuildComparisonTable(t), SolarDate{1390, 2, 1});
+    const QString pdf = dir.filePath("comparison.pdf");
+    QVERIFY(WriteSheetPdf(sheet, pdf));
+    QCOMPARE(poppler::Pages(pdf), 1);
+    QCOMPARE(poppler::PageSize(pdf), QStringLiteral("842 x 595"));
+    const QString text = Letters(poppler::Text(pdf));
+    QVERIFY(text.contains(Letters(QStringLiteral("جمع پس انداز 1,500"))));
+    QVERIFY(text.contains(Letters(QStringLiteral("صفحه 1 از 1"))));
+    QVERIFY(text.contains(Letters(QStringLiteral("تلفن،موبایل"))));
+  }
+
+  void unwritableFileIsReported() {
+    const ReportSheet sheet =
+        StatementSheet(WholeRange(), StatementResult(), SolarDate{1404, 1, 1});
+    QVERIFY(!WriteSheetPdf(sheet, dir.filePath("no/such/folder/x.pdf")));
+  }
+};
+
+QTEST_MAIN(TestReportPdf)
+#include "test_report_pdf_gui.moc"

@@ -1,0 +1,131 @@
+#include "reports/report_sheet.h"
+#include "support/ledger_books.h"
+#include "text/csv_writer.h"
+
+#include <QtTest>
+
+namespace {
+const QString hIncome = QStringLiteral("درآمد");
+const QString hFood = QStringLiteral("هزینه مواد غذایی");
+const QString hRent = QStringLiteral("هزینه اجاره ، تعمیرات وبازسازی منزل");
+}  // namespace
+
+class TestReportSheet : public QObject {
+  Q_OBJECT
+ private slots:
+  void periodRangeText_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("across the new year") << 140312 << 140402 << "اسفند 1403 تا اردیبهشت 1404";
+    QTest::newRow("one month") << 139004 << 139004 << "تیر 1390";
+  }
+  void periodRangeText() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QCOMPARE(PeriodRangeText(from, to), text);
+  }
+
+  void statementSheetCarriesTheFilterAndTheTotal() {
+    const LedgerTable t = Book({{"1,500", "salary", hIncome, "اسفند 1403"},
+                                {"400", "bread", hFood, "فروردین 1404"},
+                                {"90", "rent", hRent, "فروردین 1404"}});
+    StatementFilter f;
+    f.fromKey = 140312;
+    f.toKey = 140402;
+    f.categories[0] = f.categories[2] = true;
+    f.word = QStringLiteral("b");
+    const StatementResult r = BuildStatement(t, f);
+    const ReportSheet s = StatementSheet(f, r, SolarDate{1404, 2, 15});
+    QCOMPARE(s.programName, QStringLiteral("کاژوان ویِژه مخارج خانواده"));
+    QCOMPARE(s.reportName, QStringLiteral("گزارش صورتحساب"));
+    QCOMPARE(s.headingLines,
+             (QStringList{"از اسفند 1403 تا اردیبهشت 1404", "سرفصل ها: درآمدها، هزینه مواد غذایی",
+                          "با کلمه در شرح: «b»", "تاریخ چاپ: 15 اردیبهشت 1404"}));
+    QCOMPARE(s.titles, StatementTitles());
+    QCOMPARE(s.rows, (QList<QStringList>{{"400", "bread", hFood, "فروردین 1404"}}));
+    QCOMPARE(s.closingLines, QStringList{"جمع -,400"});
+    QVERIFY(!s.landscape);
+    // The CSV holds what the grid and the total line show.
+    QCOMPARE(StatementRecords(r),
+             (QList<QStringList>{StatementTitles(), s.rows.front(), {"جمع -,400"}}));
+  }
+
+  void statementStoppedInTheListingHasNoTotal() {
+    const LedgerTable t = Book({{"5", "a", hIncome, "تیر 1390"}, {"", "b", hIncome, "تیر 1390"}});
+    StatementFilter f;
+    f.fromKey = f.toKey = 139004;
+    f.categories[0] = true;
+    const StatementResult r = BuildStatement(t, f);
+    QCOMPARE(int(r.stop), int(StatementResult::Stop::ListingFailure));
+    const ReportSheet s = StatementSheet(f, r, SolarDate{1390, 4, 1});
+    QCOMPARE(s.rows.size(), 2);
+    QVERIFY(s.closingLines.isEmpty());
+    QCOMPARE(StatementRecords(r).size(), 3);
+  }
+
+  void comparisonSheetIsLandscapeWithMonthNamesAndSavings() {
+    const LedgerTable t = Book({{"2,000", "", hIncome, "اسفند 1389"},
+                                {"500", "", hFood, "اسفند 1389"},
+                                {"1,000", "", hIncome, "فروردین 1390"},
+                                {"1,500", "", hFood, "فروردین 1390"}});
+    const ComparisonResult r = BuildComparisonTable(t);
+    const ReportSheet s = ComparisonSheet(r, SolarDate{1390, 2, 3});
+    QVERIFY(s.landscape);
+    QCOMPARE(s.reportName, QStringLiteral("جدول مقایسه ای"));
+    QCOMPARE(s.headingLines.front(), QStringLiteral("از اسفند 1389 تا فروردین 1390"));
+    QCOMPARE(s.titles, ComparisonTitles());
+    QCOMPARE(s.rows.size(), 2);
+    QCOMPARE(s.rows[0][0], QStringLiteral("اسفند 1389"));
+    QCOMPARE(s.rows[0].mid(1), r.rows[0].texts().mid(1));
+    QCOMPARE(s.rows[1][11], QStringLiteral("-,500"));
+    // 1,500 and -500: the months' savings added.
+    QCOMPARE(s.closingLines, QStringList{"جمع پس انداز 1,000"});
+    QCOMPARE(ComparisonRecords(r).size(), 3);
+    QCOMPARE(ComparisonRecords(r)[1], r.rows[0].texts());
+  }
+
+  void ledgerSheetFollowsTheScopeSwitch_data() {
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("scope");
+    QTest::newRow("this month") << false << 2 << "تیر 1390";
+    QTest::newRow("all") << true << 3 << "همه ماه ها";
+  }
+  void ledgerSheetFollowsTheScopeSwitch() {
+    QFETCH(bool, all);
+    QFETCH(int, rows);
+    QFETCH(QString, scope);
+    LedgerTable t = Book({{"1,000", "a", hRent, "تیر 1390"},
+                          {"500", "b", hRent, "مرداد 1390"},
+                          {"7", "c", hIncome, "تیر 1390"}});
+    t.setCurrent(0, 3);
+    std::array<QString, 10> labels;
+    labels[0] = QStringLiteral("1,000");  // Label1, rent
+    labels[1] = QStringLiteral("7");      // Label2, income
+    const ReportSheet s = LedgerSheet(t, all, labels, SolarDate{1390, 5, 1});
+    QCOMPARE(s.rows.size(), rows);
+    QCOMPARE(s.rows.back(), (QStringList{"7", "c", hIncome, "تیر 1390"}));
+    QCOMPARE(s.headingLines.front(), scope);
+    // The totals in the comparison's order: income first, then rent.
+    QCOMPARE(s.summaryTitles, ComparisonTitles().mid(1, 10));
+    QCOMPARE(s.summaryValues.mid(0, 3), (QStringList{"7", "1,000", ""}));
+  }
+
+  void csvBytes_data() {
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray body = QStringLiteral("a,\"b,c\",\"say \"\"hi\"\"\"\r\nجمع\r\n").toUtf8();
+    QTest::newRow("for scripts") << int(ByteOrderMark::Without) << body;
+    QTest::newRow("for spreadsheets") << int(ByteOrderMark::With) << "\xEF\xBB\xBF" + body;
+  }
+  void csvBytes() {
+    QFETCH(int, mark);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(CsvBytes({{"a", "b,c", "say \"hi\""}, {"جمع"}}, ByteOrderMark(mark)), bytes);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestReportSheet)
+#include "test_report_sheet.moc"
