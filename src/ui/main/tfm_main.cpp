@@ -270,7 +270,7 @@ void Tfm_main::FormCreate() {
   buildClient();
   buildMenus();
   GridHost &host = *this;
-  editor_ = std::make_unique<LedgerEditor>(table, prompter_, host);
+  editor_ = std::make_unique<LedgerEditor>(table, prompter_, host, &state_.history);
   follower_ = std::make_unique<TableFollower>(*this);
 
   // Selectors: today's year and month when listed, else the first item.
