@@ -1,44 +1,12 @@
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_history.h"
 #include "ledger/ledger_table.h"
+#include "support/table_shot.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Everything of a table that an undo must give back: the row count and every
-// stored cell, those past the count included.
-struct Shot {
-  int count = 0;
-  QList<QStringList> rows;
-  bool operator==(const Shot &o) const {
-    if (count != o.count) return false;
-    const qsizetype n = std::max(rows.size(), o.rows.size());
-    const QStringList blank(LedgerTable::kColumns);
-    for (qsizetype r = 0; r < n; ++r)
-      if (rows.value(r, blank) != o.rows.value(r, blank)) return false;
-    return true;
-  }
-};
-
-Shot Take(const LedgerTable &t) {
-  Shot s;
-  s.count = t.rowCount();
-  const int extent = std::max(t.storedRows(), t.rowCount());
-  for (int r = 0; r < extent; ++r) {
-    QStringList cells;
-    for (int c = 0; c < LedgerTable::kColumns; ++c) cells << t.cell(c, r);
-    s.rows << cells;
-  }
-  return s;
-}
-
-char *Describe(const Shot &s) {
-  QStringList lines{QStringLiteral("count %1").arg(s.count)};
-  for (const QStringList &r : s.rows) lines << r.join(QLatin1Char('|'));
-  return qstrdup(lines.join(QLatin1Char('\n')).toUtf8().constData());
-}
 
 // Three entries, and two more rows hidden past the count.
 void Fill(LedgerTable &t) {
@@ -54,12 +22,6 @@ void Fill(LedgerTable &t) {
 
 }  // namespace
 
-namespace QTest {
-template <>
-char *toString(const Shot &s) {
-  return Describe(s);
-}
-}  // namespace QTest
 
 class TestLedgerHistory : public QObject {
   Q_OBJECT
@@ -78,12 +40,12 @@ class TestLedgerHistory : public QObject {
 
   void writesOfOneCellMakeOneStepUntilTheCursorMoves() {
     t.setCurrent(LedgerTable::Description, 2);
-    const Shot before = Take(t);
+    const Shot before = ShotOf(t);
     t.setCell(LedgerTable::Description, 2, QStringLiteral("ن"));
     t.setCell(LedgerTable::Description, 2, QStringLiteral("نا"));
     t.setCell(LedgerTable::Description, 2, QStringLiteral("نان"));
     QCOMPARE(h->undoSteps(), 1);
-    const Shot typed = Take(t);
+    const Shot typed = ShotOf(t);
     t.setCurrentRow(3);
     t.setCurrentRow(2);
     t.setCell(LedgerTable::Description, 2, QStringLiteral("نان و شیر"));
@@ -94,19 +56,19 @@ class TestLedgerHistory : public QObject {
 
     QVERIFY(h->undo());
     QVERIFY(h->undo());
-    QCOMPARE(Take(t), typed);
+    QCOMPARE(ShotOf(t), typed);
     const auto place = h->undo();
     QVERIFY(place);
     QCOMPARE(place->row, 2);
     QCOMPARE(place->column, int(LedgerTable::Description));
-    QCOMPARE(Take(t), before);
+    QCOMPARE(ShotOf(t), before);
     QVERIFY(!h->canUndo());
     QCOMPARE(h->redoSteps(), 3);
   }
 
   void actionsMakeOneStep() {
     t.setCurrent(LedgerTable::Amount, 2);
-    const Shot before = Take(t);
+    const Shot before = ShotOf(t);
     {
       LedgerHistory::Action outer(h.get());
       t.setRowCount(5);
@@ -119,14 +81,14 @@ class TestLedgerHistory : public QObject {
       t.setCell(LedgerTable::Amount, 1, QString());
     }
     QCOMPARE(h->undoSteps(), 1);
-    const Shot after = Take(t);
+    const Shot after = ShotOf(t);
     const auto back = h->undo();
-    QCOMPARE(Take(t), before);
+    QCOMPARE(ShotOf(t), before);
     // Back where the cursor stood when the action began.
     QCOMPARE(back->row, 2);
     QCOMPARE(back->column, int(LedgerTable::Amount));
     const auto again = h->redo();
-    QCOMPARE(Take(t), after);
+    QCOMPARE(ShotOf(t), after);
     QCOMPARE(again->row, 4);
     QCOMPARE(again->column, int(LedgerTable::Heading));
   }
@@ -174,7 +136,7 @@ class TestLedgerHistory : public QObject {
 
   void hiddenCellsComeBack() {
     // Rows 4 and 5 lie past the count with their cells.
-    const Shot before = Take(t);
+    const Shot before = ShotOf(t);
     {
       LedgerHistory::Action a(h.get());
       for (int r = 1; r < t.storedRows(); ++r)
@@ -183,7 +145,7 @@ class TestLedgerHistory : public QObject {
     }
     QVERIFY(t.cell(LedgerTable::Amount, 5).isEmpty());
     h->undo();
-    QCOMPARE(Take(t), before);
+    QCOMPARE(ShotOf(t), before);
     QCOMPARE(t.cell(LedgerTable::Amount, 5), QStringLiteral("5,000"));
     t.setRowCount(6);
     QCOMPARE(t.cell(LedgerTable::Description, 5), QStringLiteral("ثبت 5"));
@@ -256,7 +218,7 @@ class TestLedgerHistory : public QObject {
   void savingIsNoStepAndKeepsUndoExact() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doraradi.zrv"));
-    const Shot start = Take(t);
+    const Shot start = ShotOf(t);
     {
       LedgerHistory::Action add(h.get());
       t.setRowCount(5);
@@ -264,9 +226,9 @@ class TestLedgerHistory : public QObject {
       t.setCell(LedgerTable::Heading, 4, QStringLiteral("درآمد"));
       t.setCell(LedgerTable::Date, 4, QStringLiteral("دی 1391"));
     }
-    const Shot added = Take(t);
+    const Shot added = ShotOf(t);
     t.setCell(LedgerTable::Amount, 2, QStringLiteral("12000"));  // not grouped
-    const Shot typed = Take(t);
+    const Shot typed = ShotOf(t);
 
     QVERIFY(SaveLedger(path, t, 0, BackupPlan{}).ok);
     QCOMPARE(t.rowCount(), 4);  // the unfinished row went
@@ -274,17 +236,17 @@ class TestLedgerHistory : public QObject {
     QCOMPARE(h->undoSteps(), 2);
 
     h->undo();
-    QCOMPARE(Take(t), added);
+    QCOMPARE(ShotOf(t), added);
     QVERIFY(SaveLedger(path, t, 0, BackupPlan{}).ok);  // tidies again
     QCOMPARE(t.rowCount(), 4);
     h->redo();
-    QCOMPARE(Take(t), typed);
+    QCOMPARE(ShotOf(t), typed);
     h->undo();
     h->undo();
-    QCOMPARE(Take(t), start);
+    QCOMPARE(ShotOf(t), start);
     QVERIFY(!h->canUndo());
     h->redo();
-    QCOMPARE(Take(t), added);
+    QCOMPARE(ShotOf(t), added);
   }
 
   void savingWithNothingToUndoKeepsNothing() {

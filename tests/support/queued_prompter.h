@@ -14,7 +14,7 @@ class QueuedPrompter : public Prompter {
   QStringList errors;
   QList<int> questionsAsked;  // kinds, in order
   QList<int> questionDefaults;
-  QStringList choices;        // texts passed to choose()
+  QStringList choices;  // texts passed to choose()
   QStringList foldersStartedAt;
   QStringList filesStartedAt;
 
