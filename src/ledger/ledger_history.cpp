@@ -242,17 +242,25 @@ void LedgerHistory::takeBackTidying() {
 
 void LedgerHistory::apply(const Step &step, bool forward) {
   Raised applying(applying_);
-  // Many cells: one reset for the views instead of a notice per cell.
+  // The cells and the row count are independent, so the order is free: a
+  // shrinking count goes first and a growing one last, so that cells of rows
+  // out of sight change without a notice to anyone.
+  const int target = forward ? step.countAfter : step.countBefore;
+  const bool shrink = target >= 0 && target < table_.rowCount();
+  const int shown = shrink ? target : table_.rowCount();
+  int shownWrites = 0;
+  for (const CellWrite &w : step.cells) shownWrites += w.row < shown ? 1 : 0;
+  // Many cells in sight: one reset for the views instead of a notice each.
   std::optional<LedgerTable::BulkUpdate> bulk;
-  if (int(step.cells.size()) > kBulkFrom) bulk.emplace(table_);
+  if (shownWrites > kBulkFrom) bulk.emplace(table_);
+  if (shrink) table_.setRowCount(target);
   if (forward) {
     for (const CellWrite &w : step.cells) table_.setCell(w.column, w.row, w.after);
-    if (step.countAfter >= 0) table_.setRowCount(step.countAfter);
   } else {
     for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it)
       table_.setCell(it->column, it->row, it->before);
-    if (step.countBefore >= 0) table_.setRowCount(step.countBefore);
   }
+  if (target >= 0 && !shrink) table_.setRowCount(target);
 }
 
 void LedgerHistory::trim() {

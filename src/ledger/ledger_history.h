@@ -78,7 +78,8 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
   // (about 250 MB of history at most).
   static constexpr qint64 kMaxWrites = 4'000'000;
   void setWriteLimit(qint64 writes) { limit_ = writes; }
-  // A step writing more cells than this is put back inside one bulk update.
+  // A step writing more cells in sight than this is put back inside one
+  // bulk update.
   static constexpr int kBulkFrom = 64;
 
  private:

@@ -22,7 +22,6 @@ void Fill(LedgerTable &t) {
 
 }  // namespace
 
-
 class TestLedgerHistory : public QObject {
   Q_OBJECT
 
@@ -152,26 +151,54 @@ class TestLedgerHistory : public QObject {
   }
 
   void largeStepsComeBackInOneReset() {
+    t.setRowCount(200);
+    h->clear();
+    {
+      LedgerHistory::Action a(h.get());
+      for (int r = 1; r < 200; ++r) t.setCell(LedgerTable::Description, r, QString::number(r));
+    }
     struct Counter : LedgerTable::Listener {
       int cells = 0, resets = 0;
       void cellChanged(int, int) override { ++cells; }
       void tableReset() override { ++resets; }
     } counter;
-    {
-      LedgerHistory::Action a(h.get());
-      LedgerTable::BulkUpdate bulk(t);
-      t.setRowCount(200);
-      for (int r = 1; r < 200; ++r) t.setCell(LedgerTable::Description, r, QString::number(r));
-    }
     t.addListener(&counter);
+    auto leave = qScopeGuard([&] { t.removeListener(&counter); });
     h->undo();
     QCOMPARE(counter.resets, 1);
     QCOMPARE(counter.cells, 0);
-    QCOMPARE(h->undoSteps(), 0);  // its own reset does not end the history
+    QCOMPARE(h->redoSteps(), 1);  // its own reset does not end the history
     h->redo();
     QCOMPARE(counter.resets, 2);
     QCOMPARE(t.cell(LedgerTable::Description, 199), QStringLiteral("199"));
-    t.removeListener(&counter);
+  }
+
+  // Rows added at the end go first when undone, so their cells change out of
+  // sight: one notice of the count, none per cell.
+  void rowsAddedAtTheEndGoQuietly() {
+    {
+      LedgerHistory::Action a(h.get());
+      for (int r = 4; r < 1004; ++r)
+        for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, QStringLiteral("x"));
+      t.setRowCount(1004);
+    }
+    struct Counter : LedgerTable::Listener {
+      QStringList events;
+      void cellChanged(int, int) override { events << QStringLiteral("cell"); }
+      void rowCountChanged(int o, int n) override {
+        events << QStringLiteral("rows %1 %2").arg(o).arg(n);
+      }
+      void tableReset() override { events << QStringLiteral("reset"); }
+    } counter;
+    t.addListener(&counter);
+    auto leave = qScopeGuard([&] { t.removeListener(&counter); });
+    h->undo();
+    QCOMPARE(counter.events, QStringList{QStringLiteral("rows 1004 4")});
+    QCOMPARE(t.cell(LedgerTable::Amount, 5), QStringLiteral("5,000"));
+    counter.events.clear();
+    h->redo();
+    QCOMPARE(counter.events, QStringList{QStringLiteral("rows 4 1004")});
+    QCOMPARE(t.cell(LedgerTable::Amount, 5), QStringLiteral("x"));
   }
 
   void aLoadOrRestoreEndsTheHistory_data() {
