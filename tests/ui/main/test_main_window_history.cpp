@@ -283,6 +283,23 @@ class TestMainWindowHistory : public QObject {
     QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("7"));
   }
 
+  // Ctrl+Z while the amount's editor shows the amount being typed.
+  void amountBeingTypedUndone() {
+    startWindow(false);
+    enter(2, QStringLiteral("5"));
+    enter(3, QStringLiteral("125+"));
+    QVERIFY(w->sg1->isAncestorOf(focus()));
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("125,000"));
+    undoKey();
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QString());
+    QCOMPARE(t->cell(LedgerTable::Heading, 2), NewEntryHeading(3));
+    QCOMPARE(t->currentRow(), 2);
+    QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("0"));
+    undoKey();  // the new entry itself
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("5"));
+  }
+
   void reDatingUndone() {
     startWindow(false);
     enter(2, QStringLiteral("7"));
