@@ -47,6 +47,8 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
   // was on (the header row, after an emptied book was saved).
   state.table.setCurrentRow(1);
   state.storedPassword = password;
+  // Another book: nothing of the one before can be undone into it.
+  state.history.clear();
   outcome.replaced = true;
   return outcome;
 }

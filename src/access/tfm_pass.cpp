@@ -178,6 +178,9 @@ void Tfm_pass::Edit3KeyDown() {
     return;
   }
   state_.storedPassword = DigitsToInt(Edit3->text());
+  // A change of password is no step of the history, and undo never reaches
+  // back past it.
+  state_.history.clear();
   prompter_.showMessage(kSet);
   close();
 }
@@ -185,6 +188,7 @@ void Tfm_pass::Edit3KeyDown() {
 void Tfm_pass::Button1Click() {
   state_.passwordMode = 2;
   state_.storedPassword = 0;
+  state_.history.clear();
   close();
 }
 

@@ -1,5 +1,8 @@
 // Renders the main window with a small book into a PNG, for the project's
 // documentation: kazhvan-screenshot <file.png>
+// With "menu" after the file, the grid's context menu is open over a few
+// selected entries and the picture is taken from the screen, frame and menu
+// included: run it on a real display with a window manager.
 
 #include "app/application.h"
 #include "app/settings_store.h"
@@ -9,6 +12,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -16,6 +22,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   if (argc < 2) return 2;
   const QString out = QString::fromLocal8Bit(argv[1]);
+  const bool withMenu = argc > 2 && QByteArray(argv[2]) == "menu";
   QApplication::setLayoutDirection(Qt::RightToLeft);
   QApplication::setFont(UiFont(13));
 
@@ -63,10 +70,30 @@ int main(int argc, char **argv) {
   Tfm_main &window = program.fm_main();
   window.show();
   QObject::connect(&window, &Tfm_main::startupFinished, [&] {
+    if (!withMenu) {
+      QTimer::singleShot(500, [&] {
+        window.grab().save(out);
+        window.hide();  // leave without saving the sample
+        QApplication::quit();
+      });
+      return;
+    }
     QTimer::singleShot(500, [&] {
-      window.grab().save(out);
-      window.hide();  // leave without saving the sample
-      QApplication::quit();
+      // A corrected description, so that there is something to undo; then
+      // the month's rent, bills and phone, about to be repeated.
+      LedgerTable &book = window.editor().table();
+      book.setCell(LedgerTable::Description, 10, QStringLiteral("تعمیر دوچرخه بچه ها"));
+      book.setCurrentRow(2);
+      window.selectRows({2, 6, 7});
+      const QRect cell = window.sg1->visualRect(window.sg1->currentIndex());
+      window.pm_sg1->popup(window.sg1->viewport()->mapToGlobal(cell.center()));
+      QTimer::singleShot(700, [&] {
+        const QRect area = window.frameGeometry().united(window.pm_sg1->geometry());
+        window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(out);
+        window.pm_sg1->close();
+        window.hide();
+        QApplication::quit();
+      });
     });
   });
   return app.exec();

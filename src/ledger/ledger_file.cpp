@@ -404,6 +404,7 @@ bool IsTidyAmount(const QString &text) {
 
 void TidyAmounts(LedgerTable &table) {
   // Raises ConversionError before anything is changed.
+  LedgerTable::TidyUp tidy(table);
   const int last = table.rowCount() - 1;
   if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0)
     table.setRowCount(table.rowCount() - 1);

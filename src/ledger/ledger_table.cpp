@@ -14,6 +14,42 @@ LedgerTable::LedgerTable() {
   for (int c = 0; c < kColumns; ++c) rows_[0][c] = HeaderText(c);
 }
 
+LedgerTable::LedgerTable(const LedgerTable &other) : rows_(other.rows_) {
+  takeShape(other);
+}
+
+LedgerTable::LedgerTable(LedgerTable &&other) noexcept : rows_(std::move(other.rows_)) {
+  takeShape(other);
+}
+
+LedgerTable &LedgerTable::operator=(const LedgerTable &other) {
+  if (this == &other) return *this;
+  rows_ = other.rows_;
+  takeShape(other);
+  replaced();
+  return *this;
+}
+
+LedgerTable &LedgerTable::operator=(LedgerTable &&other) {
+  if (this == &other) return *this;
+  rows_ = std::move(other.rows_);
+  takeShape(other);
+  replaced();
+  return *this;
+}
+
+void LedgerTable::takeShape(const LedgerTable &other) {
+  rowCount_ = other.rowCount_;
+  currentRow_ = other.currentRow_;
+  currentColumn_ = other.currentColumn_;
+  headerFixed_ = other.headerFixed_;
+}
+
+void LedgerTable::replaced() {
+  if (journal_) journal_->tableReplaced();
+  notify([](Listener *l) { l->tableReset(); });
+}
+
 QString LedgerTable::HeaderText(int column) {
   switch (column) {
     case Amount:
@@ -42,11 +78,25 @@ void LedgerTable::setCell(int column, int row, const QString &text) {
   if (column < 0 || column >= kColumns || row < 0) return;
   if (row >= int(rows_.size())) {
     if (text.isEmpty()) return;  // an unwritten cell already reads as empty
+    // The text may be one of this table's cells, which the growth moves.
+    const QString kept = text;
     rows_.resize(size_t(row) + 1);
+    write(column, row, kept);
+    return;
   }
+  write(column, row, text);
+}
+
+void LedgerTable::write(int column, int row, const QString &text) {
   QString &target = rows_[size_t(row)][size_t(column)];
   if (target == text) return;
-  target = text;
+  if (journal_) {
+    QString before = std::move(target);
+    target = text;
+    journal_->cellWritten(column, row, std::move(before), target);
+  } else {
+    target = text;
+  }
   if (row < rowCount_) notify([&](Listener *l) { l->cellChanged(column, row); });
 }
 
@@ -63,6 +113,7 @@ void LedgerTable::setRowCount(int count) {
   }
   if (count != old) {
     rowCount_ = count;
+    if (journal_) journal_->rowCountWritten(old, count);
     notify([&](Listener *l) { l->rowCountChanged(old, count); });
   }
   if (currentRow_ >= rowCount_) {
@@ -85,9 +136,9 @@ void LedgerTable::setCurrent(int column, int row) {
 void LedgerTable::resetColumn(int column) {
   if (column < 0 || column >= kColumns) return;
   BulkUpdate bulk(*this);
-  for (Row &r : rows_) r[size_t(column)].clear();
   if (rows_.empty()) rows_.resize(1);
-  rows_[0][size_t(column)] = HeaderText(column);
+  for (size_t r = 1; r < rows_.size(); ++r) write(column, int(r), QString());
+  write(column, 0, HeaderText(column));
 }
 
 void LedgerTable::reserve(int rows) {

@@ -33,8 +33,27 @@ class LedgerTable {
     virtual void tableReset() {}
   };
 
+  // Told the old and the new text of every cell write and every change of
+  // the row count, hidden rows and bulk updates included: what an undo
+  // history needs to put the book back exactly. The header row's turning
+  // into an ordinary row is not told: it lasts for the run.
+  class Journal {
+   public:
+    virtual ~Journal() = default;
+    virtual void cellWritten(int column, int row, QString &&before, const QString &after) = 0;
+    virtual void rowCountWritten(int before, int after) = 0;
+    // The whole table was assigned from another.
+    virtual void tableReplaced() {}
+  };
+
   // A new table: the header row and one empty entry row, header fixed.
   LedgerTable();
+  // A copy is another table: it has none of the listeners or the journal. An
+  // assignment keeps the target's own, and tells them the table was reset.
+  LedgerTable(const LedgerTable &other);
+  LedgerTable(LedgerTable &&other) noexcept;
+  LedgerTable &operator=(const LedgerTable &other);
+  LedgerTable &operator=(LedgerTable &&other);
 
   static QString HeaderText(int column);
   static int ColumnWidth(int column);
@@ -71,6 +90,9 @@ class LedgerTable {
 
   void addListener(Listener *listener);
   void removeListener(Listener *listener);
+  // One journal at a time; nullptr for none.
+  void setJournal(Journal *journal) { journal_ = journal; }
+  Journal *journal() const { return journal_; }
 
   // Groups many changes into one tableReset() for the listeners.
   class BulkUpdate {
@@ -83,11 +105,30 @@ class LedgerTable {
    private:
     LedgerTable &table_;
   };
+  bool inBulkUpdate() const { return bulkDepth_ > 0; }
+
+  // Marks changes that only put the book in its tidy form, as the save's
+  // regrouping of amounts and dropping of an unfinished last row do: they
+  // are not the user's.
+  class TidyUp {
+   public:
+    explicit TidyUp(LedgerTable &table) : table_(table) { ++table_.tidyDepth_; }
+    ~TidyUp() { --table_.tidyDepth_; }
+    TidyUp(const TidyUp &) = delete;
+    TidyUp &operator=(const TidyUp &) = delete;
+
+   private:
+    LedgerTable &table_;
+  };
+  bool tidyingUp() const { return tidyDepth_ > 0; }
 
  private:
   using Row = std::array<QString, kColumns>;
   template <typename F>
   void notify(F &&f);
+  void write(int column, int row, const QString &text);
+  void takeShape(const LedgerTable &other);
+  void replaced();
   int firstSelectableRow() const { return headerFixed_ ? 1 : 0; }
 
   std::vector<Row> rows_;
@@ -96,5 +137,7 @@ class LedgerTable {
   int currentColumn_ = 0;
   bool headerFixed_ = true;
   int bulkDepth_ = 0;
+  int tidyDepth_ = 0;
   std::vector<Listener *> listeners_;
+  Journal *journal_ = nullptr;
 };

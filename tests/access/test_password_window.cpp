@@ -134,10 +134,13 @@ class TestPasswordWindow : public QObject {
     AppState state;
     state.passwordMode = mode;
     state.storedPassword = stored;
+    state.table.setCell(LedgerTable::Description, 1, QStringLiteral("undoable"));
     QueuedPrompter prompter;
     Tfm_pass w(state, prompter);
     w.show();
     Run(w, steps);
+    // A change of password ends the history; anything else keeps it.
+    QCOMPARE(state.history.canUndo(), state.storedPassword == stored);
     QCOMPARE(prompter.messages, messages);
     QCOMPARE(prompter.errors, QStringList());
     QCOMPARE(state.storedPassword, storedAfter);

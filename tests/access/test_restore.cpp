@@ -72,6 +72,7 @@ class TestRestore : public QObject {
     state_.ledgerPath = LedgerFileIn(folder());
     state_.storedPassword = 1111;
     Fill(state_.table, {1000, 2000, 3000});
+    state_.history.clear();
   }
 
   void copyReplacesEverything() {
@@ -108,6 +109,8 @@ class TestRestore : public QObject {
     Fill(other, {7000, 8000});
     const QString picked = QDir(folder()).filePath(QStringLiteral("copy.zrv"));
     WriteFile(picked, LedgerFileBytes(other, 4321));
+    state_.table.setCell(LedgerTable::Description, 1, QStringLiteral("undoable"));
+    QVERIFY(state_.history.canUndo());
     const QStringList before = RoundTrip(state_.table);
     LedgerTable *const tableAddress = &state_.table;
 
@@ -115,6 +118,9 @@ class TestRestore : public QObject {
     QVERIFY(outcome.safetyCopy.ok);
     QCOMPARE(outcome.status, LoadStatus::Complete);
     QVERIFY(outcome.replaced);
+    // A restore is not undone: it has its safety copy.
+    QVERIFY(!state_.history.canUndo());
+    QVERIFY(!state_.history.canRedo());
     QCOMPARE(Cells(state_.table), RoundTrip(other));
     QCOMPARE(&state_.table, tableAddress);
     QCOMPARE(state_.storedPassword, 4321);
@@ -145,9 +151,12 @@ class TestRestore : public QObject {
     Fill(other, {7000, 8000, 9000});
     const QString picked = QDir(folder()).filePath(QStringLiteral("bad.zrv"));
     if (keep >= 0) WriteFile(picked, LedgerFileBytes(other, 4321).left(keep));
+    state_.table.setCell(LedgerTable::Description, 1, QStringLiteral("undoable"));
     const QStringList before = Cells(state_.table);
 
     const RestoreOutcome outcome = RestoreLedgerFrom(state_, picked);
+    // Nothing was restored: what the user did can still be undone.
+    QCOMPARE(state_.history.undoSteps(), 1);
     QVERIFY(outcome.safetyCopy.ok);
     QCOMPARE(int(outcome.status), status);
     QVERIFY(!outcome.replaced);

@@ -34,6 +34,8 @@ class TestLedgerTable : public QObject {
   void cellsPastCountShowLater();
   void resetColumnEmptiesEveryStoredRow();
   void listenersHearChangesOnce();
+  void copiesAreOtherTables();
+  void cellCopiedFarPastTheStoredRows();
 };
 
 void TestLedgerTable::newTable() {
@@ -163,6 +165,41 @@ void TestLedgerTable::listenersHearChangesOnce() {
   }
   QCOMPARE(l.events, QStringList({"cell 1 1", "header", "rows 2 1", "current from 0 1", "reset"}));
   t.removeListener(&l);
+}
+
+void TestLedgerTable::copiesAreOtherTables() {
+  LedgerTable t;
+  RecordingListener l;
+  t.addListener(&l);
+  t.setCell(0, 1, QStringLiteral("a"));
+  {
+    // A copy tells the original's listeners nothing.
+    LedgerTable copy = t;
+    copy.setCell(0, 1, QStringLiteral("b"));
+    LedgerTable moved = std::move(copy);
+    moved.setRowCount(5);
+  }
+  QCOMPARE(l.events, QStringList({"cell 0 1"}));
+  // An assignment keeps the target's own listeners and tells them.
+  LedgerTable other;
+  other.setRowCount(3);
+  other.setCell(1, 2, QStringLiteral("c"));
+  t = other;
+  QCOMPARE(l.events.last(), QStringLiteral("reset"));
+  QCOMPARE(t.rowCount(), 3);
+  QCOMPARE(t.cell(1, 2), QStringLiteral("c"));
+  t.setCell(1, 2, QStringLiteral("d"));
+  QCOMPARE(l.events.last(), QStringLiteral("cell 1 2"));
+  QCOMPARE(other.cell(1, 2), QStringLiteral("c"));
+  t.removeListener(&l);
+}
+
+void TestLedgerTable::cellCopiedFarPastTheStoredRows() {
+  // The source cell lives in the storage that the write makes grow.
+  LedgerTable t;
+  t.setCell(1, 1, QStringLiteral("نان و شیر"));
+  t.setCell(1, 5000, t.cell(1, 1));
+  QCOMPARE(t.cell(1, 5000), QStringLiteral("نان و شیر"));
 }
 
 QTEST_GUILESS_MAIN(TestLedgerTable)

@@ -1,10 +1,12 @@
 #include "ui/main/ledger_editor.h"
 
 #include "app/prompter.h"
+#include "calendar/solar_calendar.h"
 #include "ledger/categories.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -21,6 +23,28 @@ const QString &NoHeadingMessage() {
 const QString &NewLineMessage() {
   static const QString text =
       QStringLiteral("برای ایجاد خط جدید نوع درآمد یا هزینه را از روی تصویرها انتخاب کنید");
+  return text;
+}
+
+const QString &RepeatQuestion() {
+  static const QString text = QStringLiteral("%1 ثبت با تاریخ %2 به انتهای دفتر افزوده شود؟");
+  return text;
+}
+const QString &NothingToRepeatMessage() {
+  static const QString text =
+      QStringLiteral("در ردیف‌های انتخاب شده ثبتی با مبلغ نیست");
+  return text;
+}
+const QString &NothingInMonthMessage() {
+  static const QString text = QStringLiteral("در ماه %1 ثبتی با مبلغ نیست");
+  return text;
+}
+const QString &YesCaption() {
+  static const QString text = QStringLiteral("بله");
+  return text;
+}
+const QString &NoCaption() {
+  static const QString text = QStringLiteral("خیر");
   return text;
 }
 
@@ -66,6 +90,26 @@ bool ReadAmount(QStringView text, qint64 &value) {
                                  : quint64(std::numeric_limits<qint64>::max());
   if (magnitude > limit) return false;
   value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+  return true;
+}
+
+// An entry that holds an amount of at least 1, read as the totals read it;
+// never throws.
+bool HoldsAmount(const QString &text) {
+  qint64 value = 0;
+  return ReadAmount(text, value) && value >= 1;
+}
+
+// Date texts are compared with the two Yeh letters taken as one: the book's
+// code page turns the Persian one into the Arabic one.
+bool SameDate(const QString &cell, const QString &date) {
+  if (cell.size() != date.size()) return false;
+  const QChar arabicYeh(0x064A), persianYeh(0x06CC);
+  for (qsizetype i = 0; i < cell.size(); ++i) {
+    const QChar a = cell[i] == arabicYeh ? persianYeh : cell[i];
+    const QChar b = date[i] == arabicYeh ? persianYeh : date[i];
+    if (a != b) return false;
+  }
   return true;
 }
 
@@ -122,8 +166,9 @@ class OwnBulk {
 
 }  // namespace
 
-LedgerEditor::LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host)
-    : table_(table), prompter_(prompter), host_(host) {
+LedgerEditor::LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host,
+                           LedgerHistory *history)
+    : table_(table), prompter_(prompter), host_(host), history_(history) {
   rebuildFacts();
   table_.addListener(this);
 }
@@ -148,6 +193,7 @@ QString LedgerEditor::selectedDateText() const {
 void LedgerEditor::AddEntry(int category) {
   if (category < 1 || category > kCategoryCount) return;
   LedgerTable &t = table_;
+  LedgerHistory::Action action(history_);
 
   // A change of heading of an entry that holds an amount.
   if (ParseAmount(t.cell(LedgerTable::Amount, t.currentRow())) > 0 &&
@@ -234,7 +280,11 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
   character = LatinDigit(character);
   if (!IsAmountKey(character)) return CharVerdict::Refuse;
   ApplyAmountKey(character);
-  t.setCell(LedgerTable::Amount, row, GroupThousands(buffer_));
+  {
+    // The keys of one amount make one step.
+    LedgerHistory::Action action(history_, {LedgerTable::Amount, row});
+    t.setCell(LedgerTable::Amount, row, GroupThousands(buffer_));
+  }
   host_.openCellEditor();
   return CharVerdict::AmountShown;
 }
@@ -287,6 +337,7 @@ void LedgerEditor::N13Click() {
   if (prompter_.askQuestion(2, 1, false) != 1) return;
   buffer_.clear();
   {
+    LedgerHistory::Action action(history_);
     // One reset for the views instead of a notice per moved cell; our own
     // row facts move with the rows below.
     OwnBulk own(ownBulk_);
@@ -307,6 +358,7 @@ void LedgerEditor::N23Click() {
   if (prompter_.askQuestion(1, 3, false) != 1) return;
   buffer_.clear();
   {
+    LedgerHistory::Action action(history_);
     OwnBulk own(ownBulk_);
     LedgerTable::BulkUpdate bulk(t);
     // Hidden rows too, so that no deleted entry comes back when rows are
@@ -331,7 +383,9 @@ void LedgerEditor::cm_mahChange() {
     return;
   const QString date = selectedDateText();
   if (date.isEmpty()) return;
-  if (prompter_.askQuestion(5, 1, false) == 1) t.setCell(LedgerTable::Date, row, date);
+  if (prompter_.askQuestion(5, 1, false) != 1) return;
+  LedgerHistory::Action action(history_);
+  t.setCell(LedgerTable::Date, row, date);
 }
 
 void LedgerEditor::setScopeAll(bool all) {
@@ -381,10 +435,98 @@ void LedgerEditor::clearTotalLabel(int label) {
 void LedgerEditor::TypeLetterIntoGrid(const QString &letter) {
   LedgerTable &t = table_;
   const int row = t.currentRow();
+  // The letters of one description make one step.
+  LedgerHistory::Action action(history_, {LedgerTable::Description, row});
   t.setCell(LedgerTable::Description, row, t.cell(LedgerTable::Description, row) + letter);
   host_.focusGrid();
   t.setCurrentColumn(LedgerTable::Description);
   host_.openCellEditor();
+}
+
+int LedgerEditor::RepeatIntoMonth(std::vector<int> rows) {
+  LedgerTable &t = table_;
+  const QString date = selectedDateText();
+  if (date.isEmpty()) return 0;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<int> sources;
+  sources.reserve(rows.size());
+  for (int r : rows)
+    if (r >= 1 && r < t.rowCount() && HoldsAmount(t.cell(LedgerTable::Amount, r)))
+      sources.push_back(r);
+  if (sources.empty()) {
+    prompter_.showMessage(NothingToRepeatMessage());
+    return 0;
+  }
+  const QString question = RepeatQuestion().arg(sources.size()).arg(date);
+  if (prompter_.choose(question, {YesCaption(), NoCaption()}, 0) != 0) return 0;
+
+  LedgerHistory::Action action(history_);
+  buffer_.clear();
+  // An unfinished last row (no amount) gives up its place, as a new entry
+  // would take it.
+  int first = t.rowCount();
+  if (first > 1 && t.cell(LedgerTable::Amount, first - 1).isEmpty()) --first;
+  const int n = int(sources.size());
+  // Written past the row count and shown at once: the views and the totals
+  // take the new rows in one notice.
+  for (int i = 0; i < n; ++i) {
+    const int from = sources[size_t(i)], to = first + i;
+    const LedgerEntry e = t.entry(from);
+    t.setCell(LedgerTable::Amount, to, e.amount);
+    t.setCell(LedgerTable::Description, to, e.description);
+    t.setCell(LedgerTable::Heading, to, e.heading);
+    t.setCell(LedgerTable::Date, to, date);
+  }
+  t.setRowCount(first + n);
+  t.setCurrent(LedgerTable::Amount, first + n - 1);
+  RecomputeTotals();
+  host_.focusGrid();
+  return n;
+}
+
+QString LedgerEditor::monthBeforeText() const {
+  const qsizetype month = MonthNames().indexOf(month_);
+  bool ok = false;
+  const int year = year_.toInt(&ok);
+  if (month < 0 || !ok) return {};
+  if (month == 0) return MonthName(12) + QLatin1Char(' ') + QString::number(year - 1);
+  return MonthName(int(month)) + QLatin1Char(' ') + QString::number(year);
+}
+
+std::vector<int> LedgerEditor::EntriesOfMonthBefore() const {
+  const QString date = monthBeforeText();
+  std::vector<int> rows;
+  if (date.isEmpty()) return rows;
+  const LedgerTable &t = table_;
+  for (int r = 1; r < t.rowCount(); ++r)
+    if (SameDate(t.cell(LedgerTable::Date, r), date) && HoldsAmount(t.cell(LedgerTable::Amount, r)))
+      rows.push_back(r);
+  return rows;
+}
+
+void LedgerEditor::reportNothingInMonthBefore() {
+  prompter_.showMessage(NothingInMonthMessage().arg(monthBeforeText()));
+}
+
+bool LedgerEditor::Undo() {
+  return stepHistory(false);
+}
+
+bool LedgerEditor::Redo() {
+  return stepHistory(true);
+}
+
+bool LedgerEditor::stepHistory(bool forward) {
+  if (!history_) return false;
+  const std::optional<LedgerHistory::Place> place = forward ? history_->redo() : history_->undo();
+  if (!place) return false;
+  // An amount is always typed anew, also on the row an undo went back to.
+  buffer_.clear();
+  table_.setCurrent(place->column, place->row);
+  RecomputeTotals();
+  host_.focusGrid();
+  return true;
 }
 
 // ---- following the table

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger_history.h"
 #include "ledger/ledger_table.h"
 
 #include <QtCore/qnamespace.h>
@@ -61,7 +62,9 @@ class GridHost {
 // then goes on.
 class LedgerEditor : public LedgerTable::Listener {
  public:
-  LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host);
+  // With a history, every change the rules make is one step of it.
+  LedgerEditor(LedgerTable &table, Prompter &prompter, GridHost &host,
+               LedgerHistory *history = nullptr);
   ~LedgerEditor() override;
   LedgerEditor(const LedgerEditor &) = delete;
   LedgerEditor &operator=(const LedgerEditor &) = delete;
@@ -132,6 +135,29 @@ class LedgerEditor : public LedgerTable::Listener {
   // The on-screen keyboard: appends a letter to the current description.
   void TypeLetterIntoGrid(const QString &letter);
 
+  // Repeating entries into a month: copies of those of `rows` that hold an
+  // amount (never the header row) get the selectors' date and go to the end
+  // of the book, after one question; an unfinished last row gives up its
+  // place to them. The last copy becomes current. Returns how many were
+  // added.
+  int RepeatIntoMonth(std::vector<int> rows);
+  // The month before the selectors' one ("اسفند 1402" before "فروردین
+  // 1403"), or empty without both selector items.
+  QString monthBeforeText() const;
+  // The entries holding an amount dated the month before the selectors'
+  // one, in book order: to be looked over before they are repeated.
+  std::vector<int> EntriesOfMonthBefore() const;
+  // Says that the month before holds nothing to repeat.
+  void reportNothingInMonthBefore();
+
+  // Undo and redo of the last step of the history: the cursor goes to the
+  // row that changed and the totals follow. False when there was no step.
+  bool Undo();
+  bool Redo();
+  bool canUndo() const { return history_ && history_->canUndo(); }
+  bool canRedo() const { return history_ && history_->canRedo(); }
+  LedgerHistory *history() const { return history_; }
+
   const QString &amountBuffer() const { return buffer_; }
 
   // LedgerTable::Listener
@@ -150,6 +176,7 @@ class LedgerEditor : public LedgerTable::Listener {
     bool unreadable = false;  // the amount does not read as a 64-bit integer
   };
 
+  bool stepHistory(bool forward);
   void rebuildFacts();
   void deriveRow(int row);
   void deriveAmount(int row);
@@ -161,6 +188,7 @@ class LedgerEditor : public LedgerTable::Listener {
   LedgerTable &table_;
   Prompter &prompter_;
   GridHost &host_;
+  LedgerHistory *history_;
   QString month_;
   QString year_;
   QString buffer_;

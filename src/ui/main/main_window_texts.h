@@ -34,6 +34,13 @@ inline const QString kLanguage1 =
 inline const QString kLanguage2 =
     QString::fromUtf16(u"zabane farsi ra fa al namaeid va az barnameh estefadeh konid");
 
+// Repeating entries into a month, undo and redo: at the end of N2 and in the
+// grid's context menu.
+inline const QString kNRepeat = QString::fromUtf16(u"تکرار در ماه انتخاب شده");
+inline const QString kNRepeatPrevious = QString::fromUtf16(u"تکرار ماه قبل");
+inline const QString kNUndo = QString::fromUtf16(u"برگرداندن");
+inline const QString kNRedo = QString::fromUtf16(u"انجام دوباره");
+
 struct CategoryControl {
   int category;
   const char *button;    // object name of the control

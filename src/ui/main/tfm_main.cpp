@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +45,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -240,6 +243,7 @@ Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QW
 }
 
 Tfm_main::~Tfm_main() {
+  state_.history.setChangeHandler(nullptr);
   // The view must let go of the model before the model goes.
   if (sg1) sg1->setModel(nullptr);
   saver_.reset();
@@ -274,8 +278,11 @@ void Tfm_main::FormCreate() {
   model_ = std::make_unique<LedgerGridModel>(table);
   buildClient();
   buildMenus();
+  buildGridContextMenu();
   GridHost &host = *this;
-  editor_ = std::make_unique<LedgerEditor>(table, prompter_, host);
+  editor_ = std::make_unique<LedgerEditor>(table, prompter_, host, &state_.history);
+  state_.history.setChangeHandler([this] { historyChanged(); });
+  historyChanged();
   follower_ = std::make_unique<TableFollower>(*this);
 
   // Selectors: today's year and month when listed, else the first item.
@@ -383,6 +390,8 @@ void Tfm_main::buildClient() {
   connect(qApp, &QApplication::focusChanged, this, &Tfm_main::menuBarFocusChanged);
   // Rows and columns can be sized on their lines, with or without a header.
   new GridLineSizer(sg1);
+  // The mouse's context menu event reaches the viewport, the Menu key's the grid.
+  sg1->viewport()->installEventFilter(this);
 
   pl_key = new PersianKeyboard(client_);
   pl_key->move(15, 548);
@@ -503,6 +512,23 @@ void Tfm_main::buildMenus() {
   connect(N13, &QAction::triggered, this, [this] { N13Click(); });
   separator(N2, "N22");
   connect(item(N2, "N23", MainTexts::kN23), &QAction::triggered, this, [this] { N23Click(); });
+  separator(N2, "NRepeatLine");
+  NRepeat = item(N2, "NRepeat", MainTexts::kNRepeat);
+  connect(NRepeat, &QAction::triggered, this, [this] { NRepeatClick(); });
+  NRepeatPrevious = item(N2, "NRepeatPrevious", MainTexts::kNRepeatPrevious);
+  connect(NRepeatPrevious, &QAction::triggered, this, [this] { NRepeatPreviousClick(); });
+  separator(N2, "NUndoLine");
+  NUndo = item(N2, "NUndo", MainTexts::kNUndo);
+  NUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  connect(NUndo, &QAction::triggered, this, [this] { NUndoClick(); });
+  NRedo = item(N2, "NRedo", MainTexts::kNRedo);
+  NRedo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connect(NRedo, &QAction::triggered, this, [this] { NRedoClick(); });
+  for (QAction *a : {NUndo, NRedo}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
 
   QMenu *N24 = bar->addMenu(MainTexts::kMenuOther);
   N24->menuAction()->setObjectName(QStringLiteral("N24"));
@@ -616,6 +642,89 @@ void Tfm_main::menuBarFocusChanged(QWidget *old, QWidget *now) {
   leaveGrid(now, QApplication::mouseButtons() != Qt::NoButton);
 }
 
+void Tfm_main::NRepeatClick() {
+  finishEditing();
+  const std::vector<int> rows = selectedRows();
+  guarded([&] { editor_->RepeatIntoMonth(rows); });
+}
+
+void Tfm_main::NRepeatPreviousClick() {
+  finishEditing();
+  const std::vector<int> rows = editor_->EntriesOfMonthBefore();
+  if (rows.empty()) {
+    guarded([this] { editor_->reportNothingInMonthBefore(); });
+    return;
+  }
+  guarded([&] { state_.table.setCurrentRow(rows.front()); });
+  selectRows(rows);
+  focusGrid();
+}
+
+void Tfm_main::NUndoClick() {
+  finishEditing();
+  guarded([this] { editor_->Undo(); });
+}
+
+void Tfm_main::NRedoClick() {
+  finishEditing();
+  guarded([this] { editor_->Redo(); });
+}
+
+void Tfm_main::historyChanged() {
+  if (NUndo) NUndo->setEnabled(state_.history.canUndo());
+  if (NRedo) NRedo->setEnabled(state_.history.canRedo());
+}
+
+std::vector<int> Tfm_main::selectedRows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange &range : sg1->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(model_->tableRow(r));
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) rows.push_back(state_.table.currentRow());
+  return rows;
+}
+
+void Tfm_main::selectRows(const std::vector<int> &rows) {
+  QItemSelection selection;
+  // One range per run of neighbouring rows.
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    const QModelIndex first = model_->indexOfCell(0, rows[i]);
+    const QModelIndex last = model_->indexOfCell(LedgerTable::kColumns - 1, rows[j]);
+    if (first.isValid() && last.isValid()) selection.select(first, last);
+    i = j + 1;
+  }
+  sg1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// --- the grid's context menu -----------------------------------------------
+
+// The items the grid offers at the pointer; the same actions as in N2.
+void Tfm_main::buildGridContextMenu() {
+  pm_sg1 = new QMenu(this);
+  pm_sg1->setObjectName(QStringLiteral("pm_sg1"));
+  pm_sg1->setLayoutDirection(Qt::RightToLeft);
+  pm_sg1->setFont(UiFont(13));
+  pm_sg1->addAction(NRepeat);
+  pm_sg1->addAction(NRepeatPrevious);
+  pm_sg1->addSeparator();
+  pm_sg1->addAction(NUndo);
+  pm_sg1->addAction(NRedo);
+}
+
+void Tfm_main::sg1ContextPopup(const QContextMenuEvent *event) {
+  finishEditing();
+  QPoint at = event->globalPos();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    // From the keyboard: at the current cell, not wherever the pointer is.
+    const QRect cell = sg1->visualRect(sg1->currentIndex());
+    at = sg1->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0));
+  }
+  pm_sg1->popup(at);
+}
+
 // --- GridHost --------------------------------------------------------------
 
 void Tfm_main::focusGrid() {
@@ -667,11 +776,22 @@ void Tfm_main::viewCurrentChanged(const QModelIndex &current) {
 
 // --- keys and focus --------------------------------------------------------
 
-bool Tfm_main::shortcutWanted(const QKeyEvent *event) const {
-  return QKeySequence(event->keyCombination()) == QKeySequence(Qt::CTRL | Qt::Key_Delete);
+bool Tfm_main::shortcutWanted(const QKeyEvent *event, QObject *target) const {
+  const QKeySequence keys(event->keyCombination());
+  if (keys == QKeySequence(Qt::CTRL | Qt::Key_Delete)) return true;
+  // Undo and redo are the book's, unless the description being typed has
+  // typing of its own to take back.
+  const auto *edit = qobject_cast<const QLineEdit *>(target);
+  if (NUndo && NUndo->shortcuts().contains(keys)) return !(edit && edit->isUndoAvailable());
+  if (NRedo && NRedo->shortcuts().contains(keys)) return !(edit && edit->isRedoAvailable());
+  return false;
 }
 
 bool Tfm_main::eventFilter(QObject *object, QEvent *event) {
+  if (event->type() == QEvent::ContextMenu && sg1 && (object == sg1 || object == sg1->viewport())) {
+    sg1ContextPopup(static_cast<QContextMenuEvent *>(event));
+    return true;
+  }
   if (object == sg1 && gridKeyEvent(object, event, false)) return true;
   return QMainWindow::eventFilter(object, event);
 }
@@ -682,7 +802,7 @@ bool Tfm_main::gridKeyEvent(QObject *target, QEvent *event, bool inEditor) {
     case QEvent::ShortcutOverride: {
       // The line editor would take Ctrl+Delete for itself; the menu wants it.
       auto *key = static_cast<QKeyEvent *>(event);
-      if (inEditor && shortcutWanted(key)) {
+      if (inEditor && shortcutWanted(key, target)) {
         key->ignore();
         return true;
       }

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct AppState;
 class BookSaver;
@@ -21,6 +22,7 @@ class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class QContextMenuEvent;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -125,6 +127,18 @@ class Tfm_main : public QMainWindow, private GridHost {
   void N13Click();
   void N23Click();
   void KeyboardLetterClick(const QString &letter);
+  void NRepeatClick();          // repeat the selected entries into the selected month
+  void NRepeatPreviousClick();  // select the entries of the month before
+  void NUndoClick();
+  void NRedoClick();
+
+  // The grid's context menu (right click, the Menu key).
+  QMenu *pm_sg1 = nullptr;
+  // Table rows that hold a selected cell of the grid, in order; the current
+  // row when nothing is selected.
+  std::vector<int> selectedRows() const;
+  // Selects these table rows whole in the grid.
+  void selectRows(const std::vector<int> &rows);
 
   // A data folder to propose when none is set: the program's own folder
   // where the platform allows it (Windows, not a build or system folder)
@@ -158,6 +172,9 @@ class Tfm_main : public QMainWindow, private GridHost {
   void buildClient();
   void buildPanel();
   void buildMenus();
+  void buildGridContextMenu();
+  void sg1ContextPopup(const QContextMenuEvent *event);
+  void historyChanged();
   void runStartup();
   void sg1Exit();
   // The focus left the grid for `next`: the leave check, after the
@@ -172,7 +189,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   bool gridKeyEvent(QObject *target, QEvent *event, bool inEditor);
   void guarded(const std::function<void()> &handler);
   void finishEditing();
-  bool shortcutWanted(const QKeyEvent *event) const;
+  bool shortcutWanted(const QKeyEvent *event, QObject *target) const;
 
   AppState &state_;
   SettingsStore &store_;
@@ -189,6 +206,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::array<QLabel *, 10> labels_{};
   QButtonGroup *rg1Group_ = nullptr;
   QAction *N25 = nullptr;
+  QAction *NRepeat = nullptr;
+  QAction *NRepeatPrevious = nullptr;
+  QAction *NUndo = nullptr;
+  QAction *NRedo = nullptr;
   bool started_ = false;
   bool startupQueued_ = false;
   bool syncing_ = false;

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ledger/ledger_table.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Undo and redo over the ledger table, for the run. It keeps the old and the
+// new text of every cell that each user action wrote, and the row count
+// before and after it, so that a step goes back or forward exactly, hidden
+// rows included, at the cost of the cells it touched and no more.
+//
+// What makes a step:
+// - Everything written while an Action lasts (the outermost one of nested
+//   actions). An action given a cell extends the step before it when that
+//   step was made for the same cell and the cursor has not moved since: the
+//   keys of one amount, the letters of one description.
+// - A write outside any action is an action of its own for that cell (the
+//   grid's editor committing a description).
+// - The save's tidying (LedgerTable::TidyUp) is no user action: it is kept
+//   apart and taken back before the next undo or redo, so both stay exact.
+// - A change inside a bulk update outside any action (a load, a restore)
+//   replaces the book: the history starts again.
+class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listener {
+ public:
+  struct Place {
+    int column = 0;
+    int row = 1;
+    bool operator==(const Place &o) const { return column == o.column && row == o.row; }
+  };
+
+  explicit LedgerHistory(LedgerTable &table);
+  ~LedgerHistory() override;
+  LedgerHistory(const LedgerHistory &) = delete;
+  // The history stays with its own table; assigning one forgets every step,
+  // as the book it was kept for is gone.
+  LedgerHistory &operator=(const LedgerHistory &) {
+    clear();
+    return *this;
+  }
+
+  // One user action. A null history makes it do nothing, so that code that
+  // may run without a history needs no test of its own.
+  class Action {
+   public:
+    explicit Action(LedgerHistory *history);
+    Action(LedgerHistory *history, Place cell);
+    ~Action();
+    Action(const Action &) = delete;
+    Action &operator=(const Action &) = delete;
+
+   private:
+    LedgerHistory *history_;
+  };
+
+  bool canUndo() const;
+  bool canRedo() const;
+  // Takes the book back before the last step; returns where the cursor
+  // stood when that step began (or the cell it was made for).
+  std::optional<Place> undo();
+  // Does the last undone step again; returns where the cursor stood when it
+  // ended (or the cell it was made for).
+  std::optional<Place> redo();
+  // Forgets every step (a restore, a change of password).
+  void clear();
+
+  int undoSteps() const;
+  int redoSteps() const { return int(redo_.size()); }
+
+  // Called whenever canUndo() or canRedo() may have changed.
+  void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+
+  // Steps holding more cell writes than this together lose their oldest
+  // (about 250 MB of history at most).
+  static constexpr qint64 kMaxWrites = 4'000'000;
+  void setWriteLimit(qint64 writes) { limit_ = writes; }
+  // A step writing more cells in sight than this is put back inside one
+  // bulk update.
+  static constexpr int kBulkFrom = 64;
+
+ private:
+  struct CellWrite {
+    qint32 row;
+    qint32 column;
+    QString before;
+    QString after;
+  };
+  struct Step {
+    std::vector<CellWrite> cells;
+    int countBefore = -1;  // -1: the count did not change
+    int countAfter = -1;
+    Place before, after;
+    std::optional<Place> cell;  // made for this cell; may grow while open
+    bool open = false;          // may still grow
+    bool tidy = false;          // the save's tidying, not the user's
+    bool empty() const { return cells.empty() && countBefore < 0; }
+  };
+
+  // LedgerTable::Journal
+  void cellWritten(int column, int row, QString &&before, const QString &after) override;
+  void rowCountWritten(int before, int after) override;
+  void tableReplaced() override;
+  // LedgerTable::Listener
+  void currentChanged(int oldColumn, int oldRow) override;
+  void tableReset() override;
+
+  enum class Route { Ignore, Pending, Tidy, Implicit };
+  Route route() const;
+  Step &tidyStep();
+  void beginAction(std::optional<Place> cell);
+  void endAction();
+  void push(Step &&step);
+  void sealTop();
+  void takeBackTidying();
+  void apply(const Step &step, bool forward);
+  void trim();
+  Place cursor() const;
+  void notifyChanged();
+
+  LedgerTable &table_;
+  std::deque<Step> undo_;   // oldest first
+  std::vector<Step> redo_;  // the next to redo last
+  Step pending_;            // the step the open action is building
+  int depth_ = 0;
+  bool applying_ = false;
+  bool foreignChange_ = false;
+  qint64 writes_ = 0;  // cell writes held by all steps
+  qint64 limit_ = kMaxWrites;
+  std::function<void()> changed_;
+};
