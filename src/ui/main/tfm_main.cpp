@@ -9,8 +9,8 @@
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "reports/report_sheet.h"
-#include "ui/control_styles.h"
 #include "text/bidi_text.h"
+#include "ui/control_styles.h"
 #include "ui/fonts.h"
 #include "ui/grid_export_actions.h"
 #include "ui/grid_line_sizer.h"
@@ -318,7 +318,9 @@ void Tfm_main::FormCreate() {
     return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
   };
   exportActions = new GridExportActions(sg1, prompter_, exported, this);
-  exportActions->installContextMenu();
+  // One context menu for the grid: its own items, then the export items.
+  pm_sg1->addSeparator();
+  exportActions->addTo(pm_sg1);
 
   client_->setFixedSize(1018, 669);
   setFixedSize(1018, 669 + menuBar()->sizeHint().height());

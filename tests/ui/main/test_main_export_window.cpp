@@ -88,12 +88,14 @@ class TestMainExportWindow : public QObject {
     const QPoint at(40, 40);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
-    QMenu *menu = w->exportActions->openMenu();
-    QVERIFY(menu);
+    QMenu *menu = w->pm_sg1;
+    QTRY_VERIFY(menu->isVisible());
     QStringList captions;
     for (QAction *a : menu->actions())
       if (!a->isSeparator()) captions << a->text();
-    QCOMPARE(captions, (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…"}));
+    // The export items follow the grid's own items.
+    QCOMPARE(captions.mid(captions.size() - 4),
+             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…"}));
     menu->close();
   }
 

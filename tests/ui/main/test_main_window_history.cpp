@@ -247,7 +247,9 @@ class TestMainWindowHistory : public QObject {
     for (QAction *a : w->pm_sg1->actions()) items << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(items, QStringList({QStringLiteral("تکرار در ماه انتخاب شده"),
                                  QStringLiteral("تکرار ماه قبل"), "-", QStringLiteral("برگرداندن"),
-                                 QStringLiteral("انجام دوباره")}));
+                                 QStringLiteral("انجام دوباره"), "-", QStringLiteral("رونوشت"),
+                                 QStringLiteral("ذخیره به صورت CSV…"), "-", QStringLiteral("چاپ…"),
+                                 QStringLiteral("ذخیره به صورت PDF…")}));
     QCOMPARE(w->pm_sg1->layoutDirection(), Qt::RightToLeft);
     // At the current cell's middle, not at the pointer (the screen may push
     // it sideways).
