@@ -285,21 +285,18 @@ class TestGridExportWindow : public QObject {
     state.table = LedgerTable();
     state.today = SolarDate{1404, 2, 20};
     QList<LedgerEntry> entries;
+    // One description long enough to take two lines.
+    const QString trip =
+        QStringLiteral("سفر نوروز به شمال، ") +
+        QStringLiteral("با خانواده و بچه‌ها، دو شب در هتل");
+    const QString travel = QStringLiteral("هزینه مسافرت و تفریحات");
     const QList<LedgerEntry> month = {
         {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, {}},
         {"1,250,000", QStringLiteral("نان و شیر و میوه"), hFood, {}},
         {"4,000,000", QStringLiteral("اجاره خانه"), QStringLiteral("هزینه اجاره و منزل"), {}},
         {"950,000", QStringLiteral("قبض برق"), QStringLiteral("هزینه آب و برق و گاز"), {}},
-        {"2,400,000",
-         QStringLiteral("لباس عید بچه‌ها"),
-         QStringLiteral("هزینه پوشاک"),
-         {}},
-        {"3,500,000",
-         QStringLiteral("سفر نوروز به شمال، با خانواده و بچه‌ها، دو شب "
-                        "در "
-                        "هتل"),
-         QStringLiteral("هزینه مسافرت و تفریحات"),
-         {}},
+        {"2,400,000", QStringLiteral("لباس عید"), QStringLiteral("هزینه پوشاک"), {}},
+        {"3,500,000", trip, travel, {}},
         {"600,000", QStringLiteral("هدیه تولد"), QStringLiteral("هزینه کادو و برج"), {}},
         {"1,100,000", QStringLiteral("نان و گوشت"), hFood, {}},
         {"350,000", QStringLiteral("شارژ موبایل"), QStringLiteral("هزینه تلفن و موبایل"), {}},
