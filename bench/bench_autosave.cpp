@@ -27,6 +27,7 @@ class SilentPrompter : public Prompter {
   int choose(const QString &, const QStringList &, int) override { return ++asked, -1; }
   QString pickFolder(const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &) override { return {}; }
+  QString pickSaveFile(const QString &, const QString &) override { return {}; }
 };
 
 void BM_AutosaveAtPause(benchmark::State &state) {

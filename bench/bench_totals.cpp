@@ -23,6 +23,7 @@ class SilentPrompter : public Prompter {
   int choose(const QString &, const QStringList &, int) override { return -1; }
   QString pickFolder(const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &) override { return {}; }
+  QString pickSaveFile(const QString &, const QString &) override { return {}; }
 };
 
 class NullHost : public GridHost {

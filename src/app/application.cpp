@@ -63,8 +63,8 @@ class Application::ForwardingPrompter : public Prompter {
   QString pickOpenFile(const QString &startFolder, const QString &filter) override {
     return target->pickOpenFile(startFolder, filter);
   }
-  QString pickSaveFile(const QString &proposedPath, const QString &filter) override {
-    return target->pickSaveFile(proposedPath, filter);
+  QString pickSaveFile(const QString &startFile, const QString &filter) override {
+    return target->pickSaveFile(startFile, filter);
   }
 };
 

@@ -25,11 +25,9 @@ class Prompter {
   virtual QString pickFolder(const QString &startFolder) = 0;
   // An open-file dialog with one filter ("caption|*.ext"); empty when cancelled.
   virtual QString pickOpenFile(const QString &startFolder, const QString &filter) = 0;
-  // A save-file dialog proposing proposedPath, with one filter
-  // ("caption|*.ext"); empty when cancelled. Without a dialog nothing is saved.
-  virtual QString pickSaveFile(const QString & /*proposedPath*/, const QString & /*filter*/) {
-    return {};
-  }
+  // A save-file dialog with one filter ("caption|*.ext"), starting at
+  // startFile (a folder, or a folder and a name); empty when cancelled.
+  virtual QString pickSaveFile(const QString &startFile, const QString &filter) = 0;
 };
 
 // Runs one event handler. A ConversionError that escapes it is shown in the

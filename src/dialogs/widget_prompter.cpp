@@ -5,6 +5,7 @@
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,8 @@ QString WidgetPrompter::pickOpenFile(const QString &startFolder, const QString &
   return QFileDialog::getOpenFileName(parent_, QString(), startFolder, QtFileFilter(filter));
 }
 
-QString WidgetPrompter::pickSaveFile(const QString &proposedPath, const QString &filter) {
-  return QFileDialog::getSaveFileName(parent_, QString(), proposedPath, QtFileFilter(filter));
+QString WidgetPrompter::pickSaveFile(const QString &startFile, const QString &filter) {
+  return QFileDialog::getSaveFileName(
+      QApplication::activeWindow() ? QApplication::activeWindow() : parent_.data(), QString(),
+      startFile, QtFileFilter(filter));
 }

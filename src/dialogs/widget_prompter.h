@@ -19,7 +19,7 @@ class WidgetPrompter : public Prompter {
   int choose(const QString &text, const QStringList &buttons, int defaultIndex) override;
   QString pickFolder(const QString &startFolder) override;
   QString pickOpenFile(const QString &startFolder, const QString &filter) override;
-  QString pickSaveFile(const QString &proposedPath, const QString &filter) override;
+  QString pickSaveFile(const QString &startFile, const QString &filter) override;
 
  private:
   QPointer<QWidget> parent_;

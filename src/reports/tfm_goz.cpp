@@ -90,9 +90,9 @@ class CountingPrompter : public Prompter {
     ++shown;
     return inner_.pickOpenFile(start, filter);
   }
-  QString pickSaveFile(const QString &proposed, const QString &filter) override {
+  QString pickSaveFile(const QString &start, const QString &filter) override {
     ++shown;
-    return inner_.pickSaveFile(proposed, filter);
+    return inner_.pickSaveFile(start, filter);
   }
 
  private:

@@ -111,8 +111,8 @@ class TestGridExportWindow : public QObject {
     // The windows read the book as the tool does.
     QCOMPARE(int(LoadLedger(book, state.table, password)), int(LoadStatus::Complete));
     prompter.clear();
-    prompter.saves.clear();
-    prompter.savesProposed.clear();
+    prompter.saveFiles.clear();
+    prompter.saveFilesStartedAt.clear();
   }
 
   void statementCsvIsTheToolsWithAByteOrderMark() {
@@ -121,10 +121,10 @@ class TestGridExportWindow : public QObject {
     listStatement(w);
     QCOMPARE(w.sg_goz->rowCount(), 4);
     const QString path = dir.filePath("statement.csv");
-    prompter.saves.enqueue(path);
+    prompter.saveFiles.enqueue(path);
     w.exportActions->csvAction()->trigger();
-    QCOMPARE(prompter.savesProposed.size(), 1);
-    QVERIFY(prompter.savesProposed.front().endsWith(QStringLiteral("صورتحساب.csv")));
+    QCOMPARE(prompter.saveFilesStartedAt.size(), 1);
+    QVERIFY(prompter.saveFilesStartedAt.front().endsWith(QStringLiteral("صورتحساب.csv")));
     const QByteArray csv = FileBytes(path);
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     const QByteArray tool = ToolOutput({"statement", book, "--from", "اسفند 1389", "--to",
@@ -138,7 +138,7 @@ class TestGridExportWindow : public QObject {
     w.show();
     QCOMPARE(w.sg_goz->rowCount(), 3);
     const QString path = dir.filePath("comparison");  // the extension is added
-    prompter.saves.enqueue(path);
+    prompter.saveFiles.enqueue(path);
     QVERIFY(w.exportActions->saveCsv());
     const QByteArray csv = FileBytes(path + ".csv");
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
@@ -150,7 +150,7 @@ class TestGridExportWindow : public QObject {
     w.show();
     QVERIFY(!w.exportActions->saveCsv());
     QVERIFY(!w.exportActions->savePdf());
-    QCOMPARE(prompter.savesProposed.size(), 2);
+    QCOMPARE(prompter.saveFilesStartedAt.size(), 2);
     QVERIFY(prompter.messages.isEmpty());
   }
 
@@ -158,7 +158,7 @@ class TestGridExportWindow : public QObject {
     Tfm_goz1 w(state, prompter);
     w.show();
     const QString path = dir.filePath("no/such/folder/c.csv");
-    prompter.saves.enqueue(path);
+    prompter.saveFiles.enqueue(path);
     QVERIFY(!w.exportActions->saveCsv());
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(prompter.messages.front().contains(path));
@@ -237,7 +237,7 @@ class TestGridExportWindow : public QObject {
     // What the boxes say after the statement does not change the pages.
     w.Button3->click();
     const QString path = dir.filePath("statement.pdf");
-    prompter.saves.enqueue(path);
+    prompter.saveFiles.enqueue(path);
     w.exportActions->pdfAction()->trigger();
     QCOMPARE(poppler::Pages(path), 1);
     QString text = poppler::Text(path).normalized(QString::NormalizationForm_KC);
@@ -318,7 +318,7 @@ class TestGridExportWindow : public QObject {
     w.Button2->click();
     w.Button1->click();
     const QString pdf = dir.filePath("statement-picture.pdf");
-    prompter.saves.enqueue(pdf);
+    prompter.saveFiles.enqueue(pdf);
     QVERIFY(w.exportActions->savePdf());
     const QString stem = QDir(folder).filePath("statement_pdf");
     QCOMPARE(QProcess::execute(

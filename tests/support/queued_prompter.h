@@ -17,13 +17,14 @@ class QueuedPrompter : public Prompter {
   QStringList choices;  // texts passed to choose()
   QStringList foldersStartedAt;
   QStringList filesStartedAt;
-  QStringList savesProposed;  // proposed paths passed to pickSaveFile()
 
   QQueue<int> answers;
   QQueue<int> choiceAnswers;
   QQueue<QString> folders;
   QQueue<QString> files;
-  QQueue<QString> saves;
+  QStringList saveFilesStartedAt;
+  QStringList saveFilters;
+  QQueue<QString> saveFiles;
 
   void showMessage(const QString &text) override { messages << text; }
   void showError(const QString &text) override { errors << text; }
@@ -44,9 +45,10 @@ class QueuedPrompter : public Prompter {
     filesStartedAt << start;
     return files.isEmpty() ? QString() : files.dequeue();
   }
-  QString pickSaveFile(const QString &proposed, const QString &) override {
-    savesProposed << proposed;
-    return saves.isEmpty() ? QString() : saves.dequeue();
+  QString pickSaveFile(const QString &start, const QString &filter) override {
+    saveFilesStartedAt << start;
+    saveFilters << filter;
+    return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
   }
   void clear() {
     messages.clear();

@@ -101,7 +101,7 @@ class TestMainExportWindow : public QObject {
 
   void csvIsTheWholeBook() {
     const QString path = h->root.filePath("book.csv");
-    h->prompter.saves.enqueue(path);
+    h->prompter.saveFiles.enqueue(path);
     QVERIFY(w->exportActions->saveCsv());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -124,7 +124,7 @@ class TestMainExportWindow : public QObject {
     w->sg1->setCurrentIndex(w->sg1->model()->index(2, 0));
     if (all) w->findChild<QRadioButton *>(QStringLiteral("rg1_1"))->click();
     const QString path = h->root.filePath("month.pdf");
-    h->prompter.saves.enqueue(path);
+    h->prompter.saveFiles.enqueue(path);
     QVERIFY(w->exportActions->savePdf());
     QCOMPARE(poppler::Pages(path), 1);
     const QString text = Letters(poppler::Text(path));
