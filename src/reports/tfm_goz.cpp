@@ -173,6 +173,9 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
   };
   source.sheet = [this] { return StatementSheet(shownFilter_, shownResult_, state_.today); };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
+  // Any key in the grid sends the focus to Button1: Ctrl+C and Ctrl+P must
+  // still reach the listing from there.
+  exportActions->setShortcutContext(Qt::WindowShortcut);
   chartAction = new QAction(QStringLiteral("نمودار"), this);
   chartAction->setObjectName(QStringLiteral("gridChart"));
   connect(chartAction, &QAction::triggered, this, &Tfm_goz::chartRequested);

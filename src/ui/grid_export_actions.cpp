@@ -76,6 +76,11 @@ void GridExportActions::guarded(const std::function<void()> &work) {
     work();
 }
 
+void GridExportActions::setShortcutContext(Qt::ShortcutContext context) {
+  copy_->setShortcutContext(context);
+  print_->setShortcutContext(context);
+}
+
 void GridExportActions::addTo(QMenu *menu) const {
   menu->addAction(copy_);
   menu->addAction(csv_);

@@ -38,6 +38,11 @@ class GridExportActions : public QObject {
   QAction *printAction() const { return print_; }
   QAction *pdfAction() const { return pdf_; }
 
+  // Where Ctrl+C and Ctrl+P work: while the grid has the focus (the
+  // default), or anywhere in its window when the grid is what the window
+  // shows (the report windows, whose grids give the focus away on any key).
+  void setShortcutContext(Qt::ShortcutContext context);
+
   // Appends the four items to a menu.
   void addTo(QMenu *menu) const;
   // Gives the view a context menu (right click and the Menu key) with the

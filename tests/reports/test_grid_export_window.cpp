@@ -183,9 +183,14 @@ class TestGridExportWindow : public QObject {
     // The key went to the copy, not to the grid's own rule (focus to Button1).
     QCOMPARE(QApplication::focusWidget(), w.sg_goz);
 
-    // One cell selected: the whole table, titles first.
+    // A key in the grid sends the focus to Button1; Ctrl+C there still
+    // copies the listing.
     SelectCells(w.sg_goz, 1, 1, 1, 1);
-    w.exportActions->copyAction()->trigger();
+    QTest::keyClick(w.sg_goz, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w.Button1);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(w.Button1, Qt::Key_C, Qt::ControlModifier);
+    // One cell selected: the whole table, titles first.
     const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.front(), StatementTitles().join('\t'));
