@@ -26,6 +26,15 @@
 #include <climits>
 
 namespace {
+// A long book takes a moment to write out; the pointer says so.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor &) = delete;
+  WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 QAction *MakeAction(QAbstractItemView *view, const char *name, const QString &caption,
                     const QKeySequence &shortcut = {}) {
   auto *a = new QAction(caption, view);
@@ -211,23 +220,27 @@ void GridExportActions::reportUnwritten(const QString &path) {
 bool GridExportActions::saveCsv() {
   const QString path = pickFile(QStringLiteral(".csv"), QStringLiteral("CSV|*.csv"));
   if (path.isEmpty()) return false;
-  QSaveFile file(path);
-  const QByteArray bytes = CsvBytes(source_.records(), ByteOrderMark::With);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    reportUnwritten(path);
-    return false;
+  bool written = false;
+  {
+    WaitCursor wait;
+    QSaveFile file(path);
+    const QByteArray bytes = CsvBytes(source_.records(), ByteOrderMark::With);
+    written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
   }
-  return true;
+  if (!written) reportUnwritten(path);
+  return written;
 }
 
 bool GridExportActions::savePdf() {
   const QString path = pickFile(QStringLiteral(".pdf"), QStringLiteral("PDF|*.pdf"));
   if (path.isEmpty()) return false;
-  if (!WriteSheetPdf(source_.sheet(), path)) {
-    reportUnwritten(path);
-    return false;
+  bool written = false;
+  {
+    WaitCursor wait;
+    written = WriteSheetPdf(source_.sheet(), path);
   }
-  return true;
+  if (!written) reportUnwritten(path);
+  return written;
 }
 
 void GridExportActions::print() {
@@ -241,7 +254,9 @@ void GridExportActions::print() {
   dialog.setWindowTitle(sheet.reportName);
   // Large enough to read a page at once.
   dialog.resize(view_->window()->size());
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-          [&sheet](QPrinter *target) { PaintSheet(sheet, *target); });
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet](QPrinter *target) {
+    WaitCursor wait;
+    PaintSheet(sheet, *target);
+  });
   dialog.exec();
 }
