@@ -24,6 +24,7 @@ class YesPrompter : public Prompter {
   int choose(const QString &, const QStringList &, int) override { return 0; }
   QString pickFolder(const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &) override { return {}; }
+  QString pickSaveFile(const QString &, const QString &) override { return {}; }
 };
 
 class NullHost : public GridHost {
