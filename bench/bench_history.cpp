@@ -90,6 +90,22 @@ void BM_DeleteAllRecorded(benchmark::State &state) {
   state.counters["rows"] = double(state.range(0));
 }
 
+// The same deletion without a history, for what the recording costs.
+void BM_DeleteAllUnrecorded(benchmark::State &state) {
+  const LedgerTable book = GenerateLedger(int(state.range(0)), 42);
+  LedgerTable table = book;
+  YesPrompter prompter;
+  NullHost host;
+  LedgerEditor editor(table, prompter, host);
+  for (auto _ : state) {
+    editor.N23Click();
+    state.PauseTiming();
+    table = book;
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(state.range(0));
+}
+
 // Repeating this many selected entries, spread over a book of 100,000 rows.
 void BM_RepeatSelected(benchmark::State &state) {
   Desk desk(100000);
@@ -125,6 +141,7 @@ void BM_UndoRepeat(benchmark::State &state) {
 BENCHMARK(BM_UndoDeleteAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoDeleteAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAllRecorded)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAllUnrecorded)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeatSelected)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRepeat)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
