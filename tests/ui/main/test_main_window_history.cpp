@@ -1,7 +1,9 @@
 // The main window's undo, redo and repetition of entries, driven as a user
 // would: keys, mouse clicks, the grid's context menu.
 #include "app/application.h"
+#include "app/book_saver.h"
 #include "ledger/categories.h"
+#include "ledger/ledger_file.h"
 #include "support/app_harness.h"
 #include "support/table_shot.h"
 #include "ui/main/ledger_grid_model.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -312,6 +315,31 @@ class TestMainWindowHistory : public QObject {
     undoKey();
     QCOMPARE(t->cell(LedgerTable::Date, 1), QStringLiteral("تیر 1403"));
     QCOMPARE(t->currentColumn(), int(LedgerTable::Date));
+  }
+
+  // The save at a pause writes the book as the undo left it, and keeps the
+  // way forward.
+  void pauseSaveAfterUndo() {
+    startWindow(false);
+    w->saver().setPauseMs(50);
+    QSignalSpy saved(&w->saver(), &BookSaver::saved);
+    enter(2, QStringLiteral("7"));
+    enter(3, QStringLiteral("8+"));
+    QTRY_COMPARE(saved.count(), 1);
+    undoKey();
+    undoKey();
+    QCOMPARE(t->rowCount(), 2);
+    QTRY_COMPARE(saved.count(), 2);
+    LedgerTable onDisk;
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(h->ledgerPath(), onDisk, password), LoadStatus::Complete);
+    QCOMPARE(onDisk.rowCount(), 2);
+    QCOMPARE(onDisk.cell(LedgerTable::Amount, 1), QStringLiteral("7"));
+    QVERIFY(w->menuItem(QStringLiteral("NRedo"))->isEnabled());
+    QTest::keyClick(focus(), Qt::Key_Y, Qt::ControlModifier);  // the new entry
+    QCOMPARE(t->cell(LedgerTable::Heading, 2), NewEntryHeading(3));
+    QTest::keyClick(focus(), Qt::Key_Y, Qt::ControlModifier);  // and its amount
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("8,000"));
   }
 
   // Saving, as the close does, keeps the history.
