@@ -156,7 +156,7 @@ class TestMainWindowHistory : public QObject {
     QCOMPARE(t->rowCount(), 2);
   }
 
-  // Three entries picked with the mouse and Ctrl go into another month: three
+  // Three entries picked with the mouse, Shift and Ctrl go into another month: three
   // rows more, dated with that month, and its totals grow by their amounts.
   void repeatThreeSelectedEntries() {
     startWindow(false);
@@ -172,7 +172,7 @@ class TestMainWindowHistory : public QObject {
     QCOMPARE(mordadBefore[0], QString());
 
     clickCell(1, 1);
-    clickCell(0, 2, Qt::ControlModifier);
+    clickCell(0, 2, Qt::ShiftModifier);
     clickCell(2, 4, Qt::ControlModifier);
     QCOMPARE(w->selectedRows(), (std::vector<int>{1, 2, 4}));
 
