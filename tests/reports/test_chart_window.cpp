@@ -360,6 +360,22 @@ class TestChartWindow : public QObject {
     QTRY_COMPARE(fm->chart()->size(), QSizeF(1200, 800));
   }
 
+  // "نمودار" in the grids' context menus opens the chart.
+  void theGridsChartItemOpensTheChart() {
+    Tfm_goz1 comparison(state, prompter);
+    comparison.show();
+    QCOMPARE(comparison.chartAction->text(), QStringLiteral("نمودار"));
+    comparison.chartAction->trigger();
+    QVERIFY(comparison.fm_chart() && comparison.fm_chart()->isVisible());
+    comparison.fm_chart()->close();
+    Tfm_goz statement(state, prompter);
+    statement.show();
+    MakeStatement(statement);
+    statement.chartAction->trigger();
+    QVERIFY(statement.fm_chart() && statement.fm_chart()->isVisible());
+    QVERIFY(OnlySeries<QPieSeries>(statement.fm_chart()->chart()));
+  }
+
   void aStatementNotMadeHasNoChart() {
     Tfm_goz w(state, prompter);
     w.show();
