@@ -1,4 +1,5 @@
 #include "app/program_options.h"
+#include "app/tool_chart_command.h"
 #include "app/tool_commands.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ const char kUsage[] =
     "       kazhvan-tool export FILE\n"
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
     "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT]\n"
-    "       kazhvan-tool compare FILE [--format csv|pdf] [--output OUT]\n"
+    "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT]\n"
     "       kazhvan-tool --help | --version\n";
 
 const char kHelp[] =
@@ -39,7 +40,8 @@ const char kHelp[] =
     "  info FILE        columns, rows, password set or not, read whole or not\n"
     "  export FILE      the table as CSV (UTF-8) on standard output\n"
     "  statement FILE   the statement of a range of months, as CSV or PDF\n"
-    "  compare FILE     the comparison table, one row per month, as CSV or PDF\n"
+    "  compare FILE     the comparison table, one row per month, as CSV or PDF,\n"
+    "                   or its chart as a PNG picture\n"
     "\n"
     "Options of statement:\n"
     "  --from \"MONTH YEAR\"  the first month, e.g. \"فروردین 1399\"\n"
@@ -51,6 +53,8 @@ const char kHelp[] =
     "  --format csv|pdf     csv (the default) or the printed pages as an A4 PDF\n"
     "  --output OUT         write to the file OUT; csv goes to standard output\n"
     "                       without it, pdf needs it\n"
+    "  --format png         compare only: the table's chart, 1280 x 720 pixels;\n"
+    "                       needs --output\n"
     "\n"
     "Options:\n"
     "  -h, --help           print this help and exit\n"
@@ -63,8 +67,10 @@ const char kHelp[] =
 
 // kazhvan-tool: the household book outside the program, for users and scripts.
 int main(int argc, char **argv) {
-  std::unique_ptr<QCoreApplication> app;
-  if (NeedsPages(argc, argv)) {
+  std::unique_ptr<QCoreApplication> app = NewPictureApplication(argc, argv);
+  if (app) {
+    // A chart picture: widgets, off screen too.
+  } else if (NeedsPages(argc, argv)) {
     // The pages are drawn off screen: the tool needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QGuiApplication>(argc, argv);

@@ -1,3 +1,4 @@
+#include "app/tool_chart_command.h"
 #include "app/tool_commands.h"
 #include "app/tool_output.h"
 
@@ -25,8 +26,9 @@ const char kStatementUsage[] =
     "  LIST: the category boxes 1 to 10, comma-separated\n"
     "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
 const char kCompareUsage[] =
-    "usage: kazhvan-tool compare FILE [--format csv|pdf] [--output OUT]\n"
-    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT]\n"
+    "  csv goes to standard output unless OUT is given; pdf and png need OUT\n"
+    "  png: the table's chart\n";
 
 // Where and how a report goes out.
 struct Output {
@@ -180,10 +182,22 @@ int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &er
       return Usage(err, kCompareUsage);
     }
   }
-  if (file.isEmpty() || !output.valid()) return Usage(err, kCompareUsage);
+  const bool picture = output.format == QLatin1String("png");
+  if (file.isEmpty() || (picture ? output.path.isEmpty() : !output.valid()))
+    return Usage(err, kCompareUsage);
   LedgerTable table;
   if (int code = LoadBook(file, table, err); code >= 0) return code;
   const ComparisonResult result = BuildComparisonTable(table);
+  if (picture) {
+    // The chart of what the window shows: the months as far as built.
+    if (!WriteComparisonPicture(result, output.path)) {
+      err << UnwrittenMessage(output.path) << '\n';
+      return kStopped;
+    }
+    if (result.stop == ComparisonResult::Stop::None) return kDone;
+    err << result.message << '\n';
+    return kStopped;
+  }
   // What the window shows: the titles, and the months as far as built.
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },

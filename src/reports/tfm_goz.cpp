@@ -3,8 +3,10 @@
 
 #include "app/app_state.h"
 #include "app/prompter.h"
+#include "reports/chart_data.h"
 #include "reports/report_grid.h"
 #include "reports/report_sheet.h"
+#include "reports/tfm_chart.h"
 #include "text/conversion_error.h"
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
@@ -25,6 +27,7 @@
 #include <QScreen>
 
 namespace {
+const QString kNoChart = QStringLiteral("نمودار فقط برای گزارشی که کامل تهیه شده است ساخته می شود");
 constexpr int kClientWidth = 1006;
 constexpr int kClientHeight = 657;
 
@@ -210,6 +213,7 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
   FormCreate();
   FormActivate();
 
+  connect(this, &Tfm_goz::chartRequested, this, &Tfm_goz::FormChartRequested);
   CentreOnScreen(this);
 }
 
@@ -274,6 +278,31 @@ void Tfm_goz::ShowResult(const StatementResult &result) {
   sg_goz->appendRows(std::move(rows));
   sg_goz->followLastRow();
   Label1->setText(result.totalLine);
+}
+
+void Tfm_goz::FormChartRequested() {
+  CountingPrompter boxes(prompter_);
+  ++ownBoxes_;
+  const bool ok = RunGuarded(boxes, [&] {
+    if (!HasStatementChart(shownResult_)) {
+      boxes.showMessage(kNoChart);
+      return;
+    }
+    if (!fm_chart_) {
+      fm_chart_ = new Tfm_chart(prompter_, this);
+      // Coming back from the chart is not a new activation: the statement
+      // stays.
+      connect(fm_chart_, &QDialog::finished, this, [this] {
+        --ownBoxes_;
+        if (!isActiveWindow()) returningFromOwnBox_ = true;
+      });
+    }
+    fm_chart_->ShowStatement(shownResult_, shownFilter_);
+    fm_chart_->open();
+    ++ownBoxes_;  // until the chart window closes
+  });
+  --ownBoxes_;
+  if (!ok || (boxes.shown > 0 && !isActiveWindow())) returningFromOwnBox_ = true;
 }
 
 void Tfm_goz::Button2Click() {

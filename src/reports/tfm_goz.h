@@ -10,6 +10,7 @@ struct AppState;
 class Prompter;
 class PersianKeyboard;
 class ReportGrid;
+class Tfm_chart;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -59,6 +60,10 @@ class Tfm_goz : public QDialog {
   void Button2Click();
   void Button3Click();
   void TypeLetterIntoWordBox(const QString &letter);
+  // Opens the chart of the statement shown.
+  void FormChartRequested();
+  // The chart window, once it has been opened.
+  Tfm_chart *fm_chart() const { return fm_chart_; }
 
  signals:
   // "نمودار" in the grid's context menu: the chart of what the grid shows.
@@ -85,4 +90,5 @@ class Tfm_goz : public QDialog {
   // Set when the window lost the activation to another program: coming back
   // from there is not an activation within the program either.
   bool leftTheProgram_ = false;
+  Tfm_chart *fm_chart_ = nullptr;
 };

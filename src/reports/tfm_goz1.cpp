@@ -6,6 +6,7 @@
 #include "reports/comparison.h"
 #include "reports/report_grid.h"
 #include "reports/report_sheet.h"
+#include "reports/tfm_chart.h"
 #include "text/conversion_error.h"
 #include "ui/fonts.h"
 #include "ui/grid_export_actions.h"
@@ -53,6 +54,7 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
     menu.addAction(chartAction);
   });
 
+  connect(this, &Tfm_goz1::chartRequested, this, &Tfm_goz1::FormChartRequested);
   CentreOnScreen(this);
 }
 
@@ -67,6 +69,14 @@ void Tfm_goz1::FormShow() {
     for (const ComparisonRow &row : result.rows) rows.push_back(row.texts());
     sg_goz->appendRows(std::move(rows));
     if (result.stop != ComparisonResult::Stop::None) throw ConversionError(result.failedText);
+  });
+}
+
+void Tfm_goz1::FormChartRequested() {
+  RunGuarded(prompter_, [&] {
+    if (!fm_chart_) fm_chart_ = new Tfm_chart(prompter_, this);
+    fm_chart_->ShowComparison(shownResult_);
+    fm_chart_->open();
   });
 }
 

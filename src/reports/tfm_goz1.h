@@ -9,6 +9,7 @@ class GridExportActions;
 class Prompter;
 class QAction;
 class ReportGrid;
+class Tfm_chart;
 
 // The comparison table: one row per month with each category's sum and the
 // savings, rebuilt from the book every time the window is shown.
@@ -26,6 +27,10 @@ class Tfm_goz1 : public QDialog {
   const ComparisonResult &shownResult() const { return shownResult_; }
 
   void FormShow();
+  // Opens the chart of the table shown.
+  void FormChartRequested();
+  // The chart window, once it has been opened.
+  Tfm_chart *fm_chart() const { return fm_chart_; }
 
  signals:
   // "نمودار" in the grid's context menu: the chart of what the grid shows.
@@ -39,4 +44,5 @@ class Tfm_goz1 : public QDialog {
   AppState &state_;
   Prompter &prompter_;
   ComparisonResult shownResult_;
+  Tfm_chart *fm_chart_ = nullptr;
 };

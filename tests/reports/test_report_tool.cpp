@@ -5,6 +5,8 @@
 #include "support/poppler.h"
 #include "text/conversion_error.h"
 
+#include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -144,6 +146,8 @@ class TestReportTool : public QObject {
              Csv({ComparisonTitles(),
                   {"138912", "", "", "400", "", "", "", "", "", "", "", "\"-,400\""},
                   {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""}}));
+    // CSV is also what --format csv asks for.
+    QCOMPARE(Tool({"compare", book, "--format", "csv"}).out, r.out);
   }
 
   void files_data() {
@@ -164,6 +168,12 @@ class TestReportTool : public QObject {
         << 64;
     QTest::newRow("no range") << QStringList{"statement", "book.zrv", "--categories", "1"} << 64;
     QTest::newRow("compare, two files") << QStringList{"compare", "a", "b"} << 64;
+    QTest::newRow("picture without a file")
+        << QStringList{"compare", "book.zrv", "--format", "png"} << 64;
+    QTest::newRow("unknown format")
+        << QStringList{"compare", "book.zrv", "--format", "gif", "--output", "x.gif"} << 64;
+    QTest::newRow("picture, missing book")
+        << QStringList{"compare", "nowhere.zrv", "--format", "png", "--output", "x.png"} << 2;
   }
   void files() {
     QFETCH(QStringList, args);
@@ -250,6 +260,34 @@ class TestReportTool : public QObject {
     const Run r = Tool({"compare", book, "--output", dir.filePath("no/such/folder/c.csv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(!r.err.isEmpty());
+  }
+
+  // The chart of the table, drawn without a display: the months' bars and
+  // the income line in their colours.
+  void comparePicture() {
+    const QString png = dir.filePath("chart.png");
+    QFile::remove(png);
+    const Run r = Tool({"compare", book, "--format", "png", "--output", png});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    QImage image(png);
+    QCOMPARE(image.size(), QSize(1280, 720));
+    QHash<QRgb, int> pixels;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ++pixels[image.pixel(x, y) & 0xffffff];
+    const int food = pixels.value(0xe8a85c), other = pixels.value(0x9aa0a6);
+    QVERIFY2(food > 2000, qPrintable(QString::number(food)));
+    QVERIFY(other > 40);
+    QVERIFY(other < food);  // 70 against 400
+    QVERIFY(pixels.value(0x1e8449) > 100);
+  }
+
+  void comparePictureNotWritten() {
+    const QString png = dir.filePath("no folder/chart.png");
+    const Run r = Tool({"compare", book, "--format", "png", "--output", png});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(QStringLiteral("نوشته نشد")));
+    QVERIFY(!QFileInfo::exists(png));
   }
 
   void damagedFile() {

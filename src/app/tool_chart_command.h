@@ -1,0 +1,17 @@
+#pragma once
+
+#include "reports/comparison.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+// When the command line asks for a chart picture (--format png): the
+// application the chart is drawn in, with widgets, on the offscreen platform
+// so that no display is needed. Otherwise nullptr.
+std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv);
+
+// Writes the comparison's chart, as the chart window draws it, into a PNG
+// file; false when the file was not written.
+bool WriteComparisonPicture(const ComparisonResult &result, const QString &path);

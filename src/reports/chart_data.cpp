@@ -1,0 +1,192 @@
+#include "reports/chart_data.h"
+
+#include "reports/report_amounts.h"
+#include "text/amount_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Each colour is the one that catches the eye in the category's picture.
+// Where two pictures share a hue (the roof and the car are both red, the
+// water drop and the shirt both blue), one of them takes its next colour:
+// the hills for travel, the lightning for utilities. Other costs have a
+// plain button instead of a picture and take its grey; income is drawn in
+// the ink of its banknotes, so that its line stands out from the bars.
+// Savings take the teal of the totals under the pictures.
+const std::array<ChartCategory, 10> kCategories = {{
+    {1, QStringLiteral("درآمد"), 0x1e8449},
+    {2, QStringLiteral("اجاره"), 0xc0392b},
+    {3, QStringLiteral("غذا"), 0xe8a85c},
+    {4, QStringLiteral("پوشاک"), 0x2e86de},
+    {5, QStringLiteral("فرزندان"), 0xe84393},
+    {6, QStringLiteral("مسافرت"), 0x90be6d},
+    {7, QStringLiteral("آب،برق،گاز"), 0xf1c40f},
+    {8, QStringLiteral("تلفن،موبایل"), 0x34495e},
+    {9, QStringLiteral("کادو"), 0x8e44ad},
+    {10, QStringLiteral("سایر مخارج"), 0x9aa0a6},
+}};
+constexpr ChartRgb kSavings = 0x008080;
+
+int MonthOf(PeriodKey key) {
+  return key % 100;
+}
+int YearOf(PeriodKey key) {
+  return key / 100;
+}
+
+QString Percent(double share) {
+  return QString::number(share * 100, 'f', 1) + QLatin1Char('%');
+}
+}  // namespace
+
+const std::array<ChartCategory, 10> &ChartCategories() {
+  return kCategories;
+}
+
+const ChartCategory &ChartCategoryOfColumn(int column) {
+  return kCategories[size_t(std::clamp(column, 1, 10) - 1)];
+}
+
+ChartRgb ChartSavingsRgb() {
+  return kSavings;
+}
+QString ChartSavingsName() {
+  return QStringLiteral("پس انداز");
+}
+
+QString ChartMonthLabel(PeriodKey key) {
+  const int month = MonthOf(key);
+  const QString name = month >= 1 && month <= 12 ? MonthName(month) : QString::number(month);
+  return name + QLatin1Char(' ') + QString::number(YearOf(key));
+}
+
+QString ChartRangeLabel(PeriodKey from, PeriodKey to) {
+  if (from == to) return ChartMonthLabel(from);
+  return ChartMonthLabel(from) + QStringLiteral(" تا ") + ChartMonthLabel(to);
+}
+
+QString ChartAmountText(double value) {
+  // The sign stays outside the groups: -400, not the grid's -,400.
+  const QString digits = GroupThousands(FormatNumber(std::fabs(value)));
+  return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QList<double> ChartAxisScale::ticks() const {
+  QList<double> t;
+  if (step <= 0) return t;
+  const int n = int(std::llround((high - low) / step));
+  for (int i = 0; i <= n; ++i) t << low + step * i;
+  return t;
+}
+
+ChartAxisScale NiceAxisScale(double min, double max, int ticks) {
+  min = std::min(min, 0.0);
+  max = std::max(max, 0.0);
+  if (!std::isfinite(min) || !std::isfinite(max) || max - min <= 0) return {0, 1000, 200};
+  const double rough = (max - min) / std::max(ticks, 1);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = magnitude * 10;
+  for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (f * magnitude >= rough) {
+      step = f * magnitude;
+      break;
+    }
+  // Amounts are whole; so are the steps, which keeps the labels plain.
+  step = std::max(1.0, std::round(step));
+  return {std::floor(min / step) * step, std::ceil(max / step) * step, step};
+}
+
+ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result) {
+  ComparisonChartData data;
+  double low = 0, high = 0;
+  for (const ComparisonRow &row : result.rows) {
+    data.months << ChartMonthLabel(row.key);
+    // The same reading as the table's own: each cell's text.
+    data.income << ParseAmount(row.cells[0]);
+    double stack = 0, stackLow = 0;
+    for (int c = 2; c <= 10; ++c) {
+      const double v = ParseAmount(row.cells[size_t(c - 1)]);
+      data.costs[size_t(c - 2)] << v;
+      (v >= 0 ? stack : stackLow) += v;
+    }
+    data.savings << ParseAmount(row.savings);
+    high = std::max({high, stack, data.income.back(), data.savings.back()});
+    low = std::min({low, stackLow, data.income.back(), data.savings.back()});
+  }
+  data.scale = NiceAxisScale(low, high);
+  // Every month when they fit; otherwise a round step of months, so that
+  // over years the same month of each year is named.
+  const int n = int(data.months.size());
+  int step = 1;
+  for (int s : {1, 2, 3, 4, 6, 12, 24, 36, 60, 120, 240, 600, 1200}) {
+    step = s;
+    if ((n + s - 1) / s <= kMostMonthLabels) break;
+  }
+  for (int i = 0; i < n; i += step) data.labelled << i;
+  return data;
+}
+
+QString ComparisonCostTip(const ComparisonChartData &data, int cost, int month) {
+  return data.months.value(month) + QLatin1Char('\n') + ChartCategoryOfColumn(cost + 2).name +
+         QStringLiteral(": ") + ChartAmountText(data.costs[size_t(cost)].value(month));
+}
+
+QString ComparisonLineTip(const ComparisonChartData &data, int column, int month) {
+  const bool income = column == 1;
+  const QString name = income ? ChartCategoryOfColumn(1).name : ChartSavingsName();
+  const double v = income ? data.income.value(month) : data.savings.value(month);
+  return data.months.value(month) + QLatin1Char('\n') + name + QStringLiteral(": ") +
+         ChartAmountText(v);
+}
+
+bool HasStatementChart(const StatementResult &result) {
+  return result.stop == StatementResult::Stop::None && result.hasTotal;
+}
+
+StatementChartData StatementChartDataOf(const StatementResult &result,
+                                        const StatementFilter &filter) {
+  StatementChartData data;
+  data.range = ChartRangeLabel(filter.fromKey, filter.toKey);
+  data.net = result.net;
+  std::array<double, 11> sums{};
+  std::array<bool, 11> seen{};
+  for (const LedgerEntry &e : result.rows) {
+    // The statement's own reading and sign: a heading with the income
+    // keyword adds, every other subtracts. The first keyword found is the
+    // income keyword exactly then.
+    const double amount = StrictAmount(e.amount);
+    int column = ComparisonColumn(e.heading);
+    if (column == 1) {
+      data.income += amount;
+      continue;
+    }
+    if (column == 0) column = 10;  // listed entries always hold a keyword
+    sums[size_t(column)] += amount;
+    seen[size_t(column)] = true;
+    data.costs += amount;
+  }
+  for (int c = 2; c <= 10; ++c) {
+    if (!seen[size_t(c)]) continue;
+    const double share = data.costs != 0 ? sums[size_t(c)] / data.costs : 0;
+    data.slices << StatementChartSlice{c, sums[size_t(c)], share};
+  }
+  return data;
+}
+
+QString StatementSliceLabel(const StatementChartSlice &slice) {
+  return ChartCategoryOfColumn(slice.column).name + QLatin1Char(' ') + Percent(slice.share);
+}
+
+QString StatementSliceTip(const StatementChartSlice &slice) {
+  return ChartCategoryOfColumn(slice.column).name + QStringLiteral(": ") +
+         ChartAmountText(slice.amount) + QLatin1Char('\n') + Percent(slice.share);
+}
+
+QStringList StatementSummaryLines(const StatementChartData &data) {
+  return {
+      QStringLiteral("درآمد: ") + ChartAmountText(data.income),
+      QStringLiteral("هزینه‌ها: ") + ChartAmountText(data.costs),
+      QStringLiteral("جمع: ") + ChartAmountText(data.net),
+  };
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "reports/comparison.h"
+#include "reports/statement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// What the charts of the two reports show, taken from the reports' own
+// results: which number goes into which series, the labels and the colours.
+// Drawing them is left to the chart library.
+
+// A colour as 0xRRGGBB.
+using ChartRgb = quint32;
+
+// One category as every chart shows it.
+struct ChartCategory {
+  int column;    // the comparison table's column, 1 (income) .. 10
+  QString name;  // the column's title
+  ChartRgb rgb;  // taken from the category's picture in the main window
+};
+
+// The ten categories in the comparison table's column order, income first.
+const std::array<ChartCategory, 10> &ChartCategories();
+// The category of a comparison column (1 .. 10).
+const ChartCategory &ChartCategoryOfColumn(int column);
+// The savings line and its name.
+ChartRgb ChartSavingsRgb();
+QString ChartSavingsName();
+
+// "دی 1405": the month's name and its year.
+QString ChartMonthLabel(PeriodKey key);
+// "اسفند 1403 تا اردیبهشت 1404", or one month's label when both are the same.
+QString ChartRangeLabel(PeriodKey from, PeriodKey to);
+
+// An amount as the charts write it: grouped by thousands as in the grids,
+// with a minus sign before the groups.
+QString ChartAmountText(double value);
+
+// The value axis: from low to high in steps of `step`, each a round number,
+// with 0 always among the ticks.
+struct ChartAxisScale {
+  double low = 0;
+  double high = 0;
+  double step = 0;
+  // The tick values, low first.
+  QList<double> ticks() const;
+};
+// A scale of about `ticks` steps that holds every value from min to max.
+ChartAxisScale NiceAxisScale(double min, double max, int ticks = 6);
+
+// The most month labels a chart writes under its bars; beyond that only
+// every second, third, ... month is named.
+constexpr int kMostMonthLabels = 12;
+// Month count from which the lines lose their dots.
+constexpr int kLinesWithoutDots = 37;
+
+// The comparison's chart: one stack of the nine costs per month, income and
+// savings as lines. Every value is the reading of the cell the table shows.
+struct ComparisonChartData {
+  QStringList months;                  // one label per table row
+  QList<int> labelled;                 // the months named under the bars
+  std::array<QList<double>, 9> costs;  // costs[c - 2]: column c (2 .. 10)
+  QList<double> income;                // column 1
+  QList<double> savings;               // column 11
+  ChartAxisScale scale;                // holds the stacks and both lines
+};
+ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result);
+// The tooltip of a bar segment: month, category and amount.
+QString ComparisonCostTip(const ComparisonChartData &data, int cost, int month);
+// The tooltip of a line's point (column 1 income, 11 savings).
+QString ComparisonLineTip(const ComparisonChartData &data, int column, int month);
+
+// The statement's chart: the range's costs by category as a donut, and the
+// income beside it. Only a statement with its total has one.
+struct StatementChartSlice {
+  int column;     // 2 .. 10
+  double amount;  // the sum of the listed entries of that category
+  double share;   // of all costs, 0 .. 1
+};
+struct StatementChartData {
+  QString range;                      // the statement's months
+  QList<StatementChartSlice> slices;  // categories with costs, column order
+  double costs = 0;                   // all listed costs
+  double income = 0;                  // all listed income
+  double net = 0;                     // the statement's total
+};
+// Whether the statement can be drawn: it was produced and has its total.
+bool HasStatementChart(const StatementResult &result);
+StatementChartData StatementChartDataOf(const StatementResult &result,
+                                        const StatementFilter &filter);
+// "غذا 25.3%": a slice's name and share, for its label and the legend.
+QString StatementSliceLabel(const StatementChartSlice &slice);
+// The tooltip of a slice: category, amount and share.
+QString StatementSliceTip(const StatementChartSlice &slice);
+// The lines beside the donut: income, costs and the statement's total.
+QStringList StatementSummaryLines(const StatementChartData &data);

@@ -1,0 +1,353 @@
+#include "reports/report_charts.h"
+
+#include <QApplication>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsTextItem>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QToolTip>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+QColor Colour(ChartRgb rgb) {
+  return QColor::fromRgb(QRgb(rgb));
+}
+
+QFont Sized(QFont font, int pixels, bool bold = false) {
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+void Tip(const QString &text) {
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(QCursor::pos(), text);
+}
+
+constexpr double kSwatch = 12;
+constexpr double kLineSwatch = 22;
+constexpr double kGap = 6;
+constexpr double kSpacing = 20;
+constexpr double kRowGap = 6;
+constexpr double kEdge = 10;
+
+// What every chart of the program shares: right to left, the program's
+// face, and a legend of its own instead of Qt's.
+QChart *NewChart(const QString &title, const QFont &font) {
+  auto *chart = new QChart;
+  chart->setLayoutDirection(Qt::RightToLeft);
+  chart->setTitle(title);
+  chart->setTitleFont(Sized(font, 17, true));
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->legend()->hide();
+  chart->layout()->setContentsMargins(4, 4, 4, 4);
+  return chart;
+}
+
+// Keeps the legend at the foot of the chart, or on its right, as the chart
+// changes size; the plot gives it room.
+void PlaceLegend(QChart *chart, ChartLegend *legend, Qt::Alignment where) {
+  auto place = [chart, legend, where] {
+    const QRectF r = chart->rect();
+    if (where == Qt::AlignBottom) {
+      legend->layOut(r.width() - 2 * kEdge);
+      const double h = legend->boundingRect().height();
+      legend->setPos(kEdge, r.height() - h - kEdge);
+      chart->setMargins(QMargins(8, 8, 8, int(h + kEdge)));
+    } else {
+      legend->layOut(r.width() / 3);
+      const QRectF box = legend->boundingRect();
+      legend->setPos(r.width() - box.width() - kEdge, (r.height() - box.height()) / 2);
+      chart->setMargins(QMargins(8, 8, int(box.width() + 2 * kEdge), 8));
+    }
+  };
+  QObject::connect(chart, &QGraphicsWidget::geometryChanged, legend, place);
+  place();
+}
+
+// A line of text set right to left, for the lines beside the donut.
+class RightToLeftText : public QGraphicsTextItem {
+ public:
+  RightToLeftText(const QStringList &lines, const QFont &font, QGraphicsItem *parent)
+      : QGraphicsTextItem(parent) {
+    setFont(font);
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight);
+    document()->setDefaultTextOption(option);
+    setPlainText(lines.join(QLatin1Char('\n')));
+    setObjectName(QStringLiteral("summary"));
+  }
+};
+}  // namespace
+
+ChartLegend::ChartLegend(const QList<Entry> &entries, const QFont &font, bool oneColumn,
+                         QGraphicsItem *parent)
+    : QGraphicsObject(parent), entries_(entries), font_(font), oneColumn_(oneColumn) {
+  setObjectName(QStringLiteral("legend"));
+  layOut(600);
+}
+
+void ChartLegend::layOut(double width) {
+  prepareGeometryChange();
+  const QFontMetricsF metrics(font_);
+  const double rowHeight = std::max(metrics.height(), kSwatch) + kRowGap;
+  swatches_.clear();
+  texts_.clear();
+  QList<double> entryWidths;
+  double widest = 0;
+  for (const Entry &e : entries_) {
+    const double w = (e.line ? kLineSwatch : kSwatch) + kGap + metrics.horizontalAdvance(e.label);
+    entryWidths << w;
+    widest = std::max(widest, w);
+  }
+  if (oneColumn_) width = std::min(width, widest);
+  width = std::max(width, widest);
+  // Rows from the right edge leftwards; each row then centred (or, in one
+  // column, set against the right edge).
+  QList<QList<int>> rows;
+  double used = 0;
+  for (int i = 0; i < entries_.size(); ++i) {
+    const double need = entryWidths[i] + (rows.isEmpty() || rows.back().isEmpty() ? 0 : kSpacing);
+    if (rows.isEmpty() || oneColumn_ || used + need > width) {
+      rows.append(QList<int>());
+      used = 0;
+    }
+    used += rows.back().isEmpty() ? entryWidths[i] : entryWidths[i] + kSpacing;
+    rows.back() << i;
+  }
+  swatches_.resize(entries_.size());
+  texts_.resize(entries_.size());
+  for (int r = 0; r < rows.size(); ++r) {
+    double rowWidth = 0;
+    for (int i : rows[r]) rowWidth += entryWidths[i] + (i == rows[r].front() ? 0 : kSpacing);
+    double x = oneColumn_ ? width : width - (width - rowWidth) / 2;
+    const double y = r * rowHeight;
+    for (int i : rows[r]) {
+      const double swatch = entries_[i].line ? kLineSwatch : kSwatch;
+      const double mid = y + (rowHeight - kRowGap) / 2;
+      swatches_[i] = QRectF(x - swatch, mid - kSwatch / 2, swatch, kSwatch);
+      const double text = entryWidths[i] - swatch - kGap;
+      texts_[i] = QRectF(x - swatch - kGap - text, y, text, rowHeight - kRowGap);
+      x -= entryWidths[i] + kSpacing;
+    }
+  }
+  width_ = width;
+  height_ = rows.size() * rowHeight;
+  update();
+}
+
+void ChartLegend::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setLayoutDirection(Qt::RightToLeft);
+  painter->setFont(font_);
+  for (int i = 0; i < entries_.size(); ++i) {
+    const Entry &e = entries_[i];
+    const QRectF s = swatches_[i];
+    if (e.line) {
+      painter->setPen(QPen(e.colour, 3));
+      painter->drawLine(QPointF(s.left(), s.center().y()), QPointF(s.right(), s.center().y()));
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(e.colour);
+      painter->drawEllipse(s.center(), 4, 4);
+    } else {
+      painter->setPen(e.colour.darker(130));
+      painter->setBrush(e.colour);
+      painter->drawRect(s);
+    }
+    painter->setPen(QColor(0x30, 0x30, 0x30));
+    painter->drawText(texts_[i], Qt::AlignRight | Qt::AlignVCenter, e.label);
+  }
+  painter->restore();
+}
+
+ChartLegend *LegendOf(QChart *chart) {
+  for (QGraphicsItem *item : chart->childItems())
+    if (auto *legend = dynamic_cast<ChartLegend *>(item)) return legend;
+  return nullptr;
+}
+
+QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
+  QChart *chart = NewChart(
+      QStringLiteral("درآمد، هزینه‌ها و پس انداز هر ماه"), font);
+  const auto shared = std::make_shared<const ComparisonChartData>(data);
+
+  auto *bars = new QStackedBarSeries;
+  bars->setBarWidth(0.7);
+  for (int c = 2; c <= 10; ++c) {
+    const ChartCategory &category = ChartCategoryOfColumn(c);
+    auto *set = new QBarSet(category.name);
+    set->setColor(Colour(category.rgb));
+    set->setBorderColor(Colour(category.rgb).darker(130));
+    set->append(data.costs[size_t(c - 2)]);
+    const int cost = c - 2;
+    QObject::connect(set, &QBarSet::hovered, set, [shared, cost](bool on, int month) {
+      Tip(on ? ComparisonCostTip(*shared, cost, month) : QString());
+    });
+    bars->append(set);
+  }
+  chart->addSeries(bars);
+
+  auto addLine = [&](int column, const QString &name, ChartRgb rgb, const QList<double> &values) {
+    auto *line = new QLineSeries;
+    line->setName(name);
+    QPen pen(Colour(rgb), 3);
+    line->setPen(pen);
+    const bool dots = values.size() < kLinesWithoutDots;
+    line->setPointsVisible(dots);
+    line->setMarkerSize(7);
+    if (!dots) line->setPen(QPen(Colour(rgb), 2));
+    for (qsizetype i = 0; i < values.size(); ++i) line->append(double(i), values[i]);
+    QObject::connect(line, &QLineSeries::hovered, line,
+                     [shared, column](const QPointF &p, bool on) {
+                       const int month = int(std::lround(p.x()));
+                       Tip(on ? ComparisonLineTip(*shared, column, month) : QString());
+                     });
+    chart->addSeries(line);
+    return line;
+  };
+  QLineSeries *income =
+      addLine(1, ChartCategoryOfColumn(1).name, ChartCategoryOfColumn(1).rgb, data.income);
+  QLineSeries *savings = addLine(11, ChartSavingsName(), ChartSavingsRgb(), data.savings);
+
+  // The months from the left, the amounts on the right, where a reader
+  // from the right meets them first.
+  auto *months = new QCategoryAxis;
+  months->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  months->setLabelsFont(Sized(font, 12));
+  months->setGridLineVisible(false);
+  months->setRange(-0.5, std::max<double>(0.5, double(data.months.size()) - 0.5));
+  months->setStartValue(-0.5);
+  for (int i : data.labelled) months->append(data.months[i], double(i));
+  chart->addAxis(months, Qt::AlignBottom);
+
+  auto *amounts = new QCategoryAxis;
+  amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  amounts->setLabelsFont(Sized(font, 12));
+  amounts->setRange(data.scale.low, data.scale.high);
+  amounts->setStartValue(data.scale.low);
+  for (double tick : data.scale.ticks()) amounts->append(ChartAmountText(tick), tick);
+  chart->addAxis(amounts, Qt::AlignRight);
+
+  QList<ChartLegend::Entry> entries;
+  for (QBarSet *set : bars->barSets()) entries.append({set->label(), set->color(), false});
+  entries.append({income->name(), income->color(), true});
+  entries.append({savings->name(), savings->color(), true});
+  PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom);
+
+  for (QAbstractSeries *series :
+       {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(income),
+        static_cast<QAbstractSeries *>(savings)}) {
+    series->attachAxis(months);
+    series->attachAxis(amounts);
+  }
+  return chart;
+}
+
+QChart *NewStatementChart(const StatementChartData &data, const QFont &font) {
+  QChart *chart = NewChart(
+      QStringLiteral("هزینه‌ها به تفکیک سرفصل، ") + data.range, font);
+
+  auto *pie = new QPieSeries;
+  pie->setHoleSize(0.45);
+  pie->setPieSize(0.7);
+  // The donut on the right, the income and the total on its left.
+  pie->setHorizontalPosition(0.58);
+  for (const StatementChartSlice &s : data.slices) {
+    const ChartCategory &category = ChartCategoryOfColumn(s.column);
+    auto *slice = new QPieSlice(StatementSliceLabel(s), s.amount);
+    slice->setColor(Colour(category.rgb));
+    slice->setBorderColor(Qt::white);
+    slice->setLabelFont(Sized(font, 13));
+    // Narrow slices keep their share in the legend only, so that labels
+    // never run over each other.
+    slice->setLabelVisible(s.share >= 0.03);
+    slice->setLabelPosition(QPieSlice::LabelOutside);
+    const StatementChartSlice copy = s;
+    QObject::connect(slice, &QPieSlice::hovered, slice, [slice, copy](bool on) {
+      slice->setExploded(on);
+      Tip(on ? StatementSliceTip(copy) : QString());
+    });
+    pie->append(slice);
+  }
+  chart->addSeries(pie);
+  QList<ChartLegend::Entry> entries;
+  for (QPieSlice *slice : pie->slices()) entries.append({slice->label(), slice->color(), false});
+  PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), true, chart), Qt::AlignRight);
+
+  auto *summary = new RightToLeftText(StatementSummaryLines(data), Sized(font, 15, true), chart);
+  auto place = [chart, summary, pie] {
+    const QRectF plot = chart->plotArea();
+    const QRectF box = summary->boundingRect();
+    // Between the left edge and the donut, centred in the height.
+    const double donutLeft = plot.left() + plot.width() * pie->horizontalPosition() -
+                             std::min(plot.width(), plot.height()) * pie->pieSize() / 2;
+    const double x = std::max(plot.left(), (plot.left() + donutLeft - box.width()) / 2 - 20);
+    summary->setPos(x, plot.center().y() - box.height() / 2);
+  };
+  QObject::connect(chart, &QChart::plotAreaChanged, summary, place);
+  place();
+  return chart;
+}
+
+QImage ChartImage(QChartView &view, const QSize &size) {
+  view.resize(size);
+  if (view.chart()) view.chart()->resize(size);
+  view.setSceneRect(QRectF(QPointF(0, 0), size));
+  // The chart lays itself out from posted events.
+  QApplication::sendPostedEvents();
+  if (view.chart() && view.chart()->layout()) view.chart()->layout()->activate();
+  QApplication::processEvents();
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  view.scene()->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+  return image;
+}
+
+bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+  const QRectF source(QPointF(0, 0), view.viewport()->size());
+  // As large as the page allows, in the chart's proportions, centred.
+  const double scale = std::min(page.width() / source.width(), page.height() / source.height());
+  const QSizeF drawn = source.size() * scale;
+  const QRectF target(
+      QPointF((page.width() - drawn.width()) / 2, (page.height() - drawn.height()) / 2), drawn);
+  view.scene()->render(&painter, target, view.mapToScene(source.toRect()).boundingRect());
+  return painter.end();
+}
+
+bool SaveChartPdf(QChartView &view, const QString &path) {
+  QPdfWriter writer(path);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageOrientation(QPageLayout::Landscape);
+  writer.setResolution(300);
+  if (!PaintChartPage(view, writer)) return false;
+  return QFileInfo(path).size() > 0;
+}
