@@ -94,6 +94,9 @@ bool BookSaver::lockBook() {
   }
   lock_ = std::move(lock);
   lockedFolder_ = QDir(folder).absolutePath();
+  // Only now can no other program be saving here: what an interrupted save
+  // of ours left beside the book may go.
+  RemoveLeftoverSaveFiles(folder);
   return true;
 }
 
@@ -231,6 +234,14 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   dirty_ = false;
   failureReported_ = false;
   known_ = FileFingerprint::Of(path);
+  // The book is safe, its backup of the day is not: told once, until a
+  // later save makes the backup.
+  if (result.backupError.isEmpty()) {
+    backupFailureReported_ = false;
+  } else if (!backupFailureReported_ && mayAsk) {
+    backupFailureReported_ = true;
+    report(result.backupError);
+  }
   emit saved();
   return Outcome::Saved;
 }

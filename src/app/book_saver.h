@@ -39,8 +39,9 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   int pauseMs() const { return timer_.interval(); }
 
   // Start-up, before the book is read: takes the lock beside the book in the
-  // data folder. While another program holds it, the user is told who and
-  // may try again or leave; false when they leave (nothing is read then).
+  // data folder, then removes what interrupted saves of ours left there.
+  // While another program holds it, the user is told who and may try again
+  // or leave; false when they leave (nothing is read or removed then).
   bool lockBook();
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
@@ -99,4 +100,5 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   bool dirty_ = false;
   bool busy_ = false;
   bool failureReported_ = false;
+  bool backupFailureReported_ = false;
 };

@@ -239,6 +239,43 @@ class TestBookSaver : public QObject {
     QVERIFY(b.prompter.messages.isEmpty());
   }
 
+  void leftoversOfInterruptedSavesGoOnlyWithTheLock() {
+    QTemporaryDir dir;
+    const QString leftover = QDir(dir.path()).filePath(QStringLiteral("doraradi.zrv.AbCdEf"));
+    WriteBytes(leftover, "half a book");
+    AppState state;
+    state.dataFolder = dir.path();
+    QueuedPrompter prompter;
+    {
+      // Another program holds the book: its save may be writing that file now.
+      BookLock other(dir.path());
+      QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
+      BookSaver refused(state, prompter);
+      prompter.choiceAnswers << 1;
+      QVERIFY(!refused.lockBook());
+      QVERIFY(QFile::exists(leftover));
+    }
+    BookSaver saver(state, prompter);
+    QVERIFY(saver.lockBook());
+    QVERIFY(!QFile::exists(leftover));
+  }
+
+  void aFailedBackupIsToldOnce() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    // Something that is not a file where the day's backup goes.
+    QVERIFY(QDir().mkpath(b.backup() + QStringLiteral("/in-the-way")));
+    for (int i = 1; i <= 2; ++i) {
+      b.state.table.setCell(LedgerTable::Amount, 1, QString::number(i));
+      QTRY_COMPARE(saved.count(), i);
+    }
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].contains(QFileInfo(b.backup()).fileName()),
+             qPrintable(b.prompter.messages[0]));
+    // The book itself was saved all the same.
+    QCOMPARE(b.onDisk(1), QStringLiteral("2"));
+  }
+
   void aSecondProgramOnTheFolderIsToldWhoHasIt() {
     OpenBook first({kRent});
     AppState state;
