@@ -121,12 +121,16 @@ Application::Application(const Options &options)
   // The desktop session ends: save as at a pause, asking only if allowed.
   if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
     QObject::connect(gui, &QGuiApplication::commitDataRequest, fm_main_.get(),
-                     [&saver](QSessionManager &manager) {
+                     [this](QSessionManager &manager) {
                        const bool mayAsk = manager.allowsInteraction();
-                       saver.save(BookSaver::Occasion::SessionEnd, mayAsk);
+                       saveAtSessionEnd(mayAsk);
                        if (mayAsk) manager.release();
                      });
   }
+}
+
+void Application::saveAtSessionEnd(bool mayAsk) {
+  fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
 }
 
 void Application::raiseMainWindow() {

@@ -48,6 +48,9 @@ class Application {
   // Brings the main window (and a window open over it) to the front, as a
   // second start of the program asks.
   void raiseMainWindow();
+  // The desktop session ends (QGuiApplication::commitDataRequest): the book
+  // is saved as at a pause; questions only when the session allows them.
+  void saveAtSessionEnd(bool mayAsk);
 
   Tfm_main &fm_main() { return *fm_main_; }
   Tfm_question &fm_question() { return *fm_question_; }

@@ -115,6 +115,28 @@ class TestBookSafetyGui : public QObject {
     QCOMPARE(t.cell(LedgerTable::Description, 2), QStringLiteral("bread"));
   }
 
+  void theEndOfTheSessionSavesWithoutClosing_data() {
+    QTest::addColumn<bool>("mayAsk");
+    QTest::newRow("may ask") << true;
+    QTest::newRow("may not ask") << false;
+  }
+  void theEndOfTheSessionSavesWithoutClosing() {
+    QFETCH(bool, mayAsk);
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(60000);  // no pause comes first
+    TypeEntry(w, QStringLiteral("5+"));
+    QVERIFY(w.saver().unsaved());
+    h.app->saveAtSessionEnd(mayAsk);
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("5,000"));
+    QVERIFY(!w.saver().unsaved());
+    QVERIFY(w.isVisible());
+    QVERIFY(h.prompter.messages.isEmpty() && h.prompter.choices.isEmpty());
+  }
+
   void aSecondProgramOnTheSameFolderIsRefused_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::newRow("leave") << QList<int>{1};
