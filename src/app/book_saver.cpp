@@ -130,9 +130,10 @@ void BookSaver::bookMoved() {
   if (lockedFolder_ == folder) return;  // only a copy went there
   if (!pending || pendingFolder_ != folder) {
     pending = std::make_unique<BookLock>(folder);
-    if (pending->tryLock() != BookLock::Outcome::Locked) {
+    const BookLock::Outcome outcome = pending->tryLock();
+    if (outcome != BookLock::Outcome::Locked) {
       // Nothing goes into a book another program has open without asking.
-      report(refusal(*pending, BookLock::Outcome::HeldByOther, folder));
+      report(refusal(*pending, outcome, folder));
       known_ = FileFingerprint{};
       hold_ = Hold::ChangedElsewhere;
       return;
