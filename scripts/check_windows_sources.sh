@@ -22,9 +22,9 @@ fi
 qt=${QT6_INCLUDE_DIR:-/usr/include/x86_64-linux-gnu/qt6}
 flags=(-fsyntax-only -std=c++17 -Wall -Wno-attributes -Wno-unknown-pragmas
   -DUNICODE -D_UNICODE -DWIN32 -DMINGW_HAS_SECURE_API=1 -DNOMINMAX -DKAZHVAN_VERSION=\"0\"
-  -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_SVG_LIB -DQT_PRINTSUPPORT_LIB -DQT_CHARTS_LIB
+  -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_SVG_LIB -DQT_PRINTSUPPORT_LIB -DQT_CHARTS_LIB -DQT_NETWORK_LIB
   -Isrc -isystem "$qt")
-for module in QtCore QtGui QtWidgets QtSvg QtSvgWidgets QtPrintSupport QtCharts; do
+for module in QtCore QtGui QtWidgets QtSvg QtSvgWidgets QtPrintSupport QtCharts QtNetwork; do
   flags+=(-isystem "$qt/$module")
 done
 
