@@ -129,6 +129,8 @@ void Tfm_findpath::bt_saveClick() {
     prompter_.showMessage(kNoFolder);
     return;
   }
+  // Another program's open book is not written over; the window stays open.
+  if (mayWriteIn_ && !mayWriteIn_(folder)) return;
   const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
   const SaveResult result =
       SaveLedger(LedgerFileIn(folder), state_.table, state_.storedPassword, plan);
@@ -137,6 +139,7 @@ void Tfm_findpath::bt_saveClick() {
     prompter_.showMessage(result.error);
     return;
   }
+  if (written_) written_(LedgerFileIn(folder));
   prompter_.showMessage(kSaved);
   close();
 }

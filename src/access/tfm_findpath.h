@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 struct AppState;
 class Prompter;
 class SettingsStore;
@@ -22,6 +24,14 @@ class Tfm_findpath : public QDialog {
   // bt_sabt registered a folder during the latest showing.
   bool registered() const { return registered_; }
 
+  // bt_save writes a copy only into a folder that mayWriteIn allows (none
+  // where another program has a book open), and tells written each file.
+  void setCopyGuard(std::function<bool(const QString &)> mayWriteIn,
+                    std::function<void(const QString &)> written) {
+    mayWriteIn_ = std::move(mayWriteIn);
+    written_ = std::move(written);
+  }
+
   QLabel *label11 = nullptr;
   QLineEdit *Edit1 = nullptr;
   QPushButton *bt_sabt = nullptr;
@@ -41,4 +51,6 @@ class Tfm_findpath : public QDialog {
   SettingsStore &store_;
   Prompter &prompter_;
   bool registered_ = false;
+  std::function<bool(const QString &)> mayWriteIn_;
+  std::function<void(const QString &)> written_;
 };

@@ -115,6 +115,9 @@ Application::Application(const Options &options)
   }
   access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
   access_->setAfterMove([&saver] { saver.bookMoved(); });
+  fm_findpath_->setCopyGuard(
+      [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
+      [&saver](const QString &path) { saver.fileWritten(path); });
   activity_ = std::make_unique<ActivityWatch>(saver);
   if (QCoreApplication::instance())
     QCoreApplication::instance()->installEventFilter(activity_.get());

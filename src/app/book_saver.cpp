@@ -145,6 +145,22 @@ void BookSaver::bookMoved() {
   hold_ = Hold::None;
 }
 
+bool BookSaver::mayWriteCopyIn(const QString &folder) {
+  const QString absolute = QDir(folder).absolutePath();
+  if ((lock_ && lockedFolder_ == absolute) || (pending_ && pendingFolder_ == absolute)) return true;
+  BookLock probe(folder);
+  const BookLock::Outcome outcome = probe.tryLock();
+  if (outcome == BookLock::Outcome::Locked) return true;  // released as it goes
+  report(refusal(probe, outcome, folder));
+  return false;
+}
+
+void BookSaver::fileWritten(const QString &path) {
+  if (!state_.ledgerPath.isEmpty() &&
+      QFileInfo(path).absoluteFilePath() == QFileInfo(state_.ledgerPath).absoluteFilePath())
+    known_ = FileFingerprint::Of(path);
+}
+
 void BookSaver::changed() {
   if (!active_ || busy_) return;
   dirty_ = true;

@@ -55,6 +55,14 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // there, the lock moves with it and that file is the one last saved.
   void bookMoved();
 
+  // Before a copy of the book is written into a folder: true for the book's
+  // own folder and for one where no other program has a book open (the
+  // user is told who has it otherwise). Nothing stays locked.
+  bool mayWriteCopyIn(const QString &folder);
+  // A copy was written at path: when that is the book itself, it is now the
+  // file last saved.
+  void fileWritten(const QString &path);
+
   Outcome save(Occasion occasion, bool mayAsk = true);
   // A key or a click: the pause starts again.
   void activity();

@@ -156,6 +156,46 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 
+  // A copy goes only where no other program has a book open; a copy over the
+  // book itself is then the file last saved, not a change made elsewhere.
+  void n15KeepsToFoldersNoOtherProgramHolds_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("heldThere");
+    QTest::newRow("free folder") << QStringLiteral("new") << false;
+    QTest::newRow("held by another program") << QStringLiteral("new") << true;
+    QTest::newRow("the book's own folder") << QStringLiteral("data") << false;
+  }
+  void n15KeepsToFoldersNoOtherProgramHolds() {
+    QFETCH(QString, target);
+    QFETCH(bool, heldThere);
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    findpath_->setCopyGuard([&](const QString &folder) { return saver.mayWriteCopyIn(folder); },
+                            [&](const QString &path) { saver.fileWritten(path); });
+    BookLock other(sub(target));
+    if (heldThere) QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *w) {
+      findpath_->Edit1->setText(sub(target));
+      findpath_->bt_save->click();
+      if (heldThere) static_cast<QDialog *>(w)->reject();  // it stays open for another folder
+    });
+    commands_->N15Click();
+    QCOMPARE(script.pending(), 0);
+    if (heldThere) {
+      QCOMPARE(prompter_->messages.size(), 1);
+      QVERIFY(prompter_->messages[0].contains(BookLock::CurrentUser()));
+      QVERIFY(!QFile::exists(LedgerFileIn(sub(target))));
+      return;
+    }
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QVERIFY(QFile::exists(LedgerFileIn(sub(target))));
+    if (target == QLatin1String("new")) QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->choices.isEmpty());
+  }
+
   // The book goes only where no other program has one open; once moved, its
   // lock moves along and the next save asks nothing.
   void n27KeepsToFoldersNoOtherProgramHolds_data() {
