@@ -78,11 +78,13 @@ class TestBookSaver : public QObject {
 
   void keysAndClicksPutTheSaveOff() {
     OpenBook b({kRent});
-    b.saver->setPauseMs(150);
+    // Far longer than the steps below, so that a busy machine does not
+    // end the pause between two of them.
+    b.saver->setPauseMs(1000);
     QSignalSpy saved(b.saver.get(), &BookSaver::saved);
     b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("7"));
-    for (int i = 0; i < 8; ++i) {
-      QTest::qWait(50);
+    for (int i = 0; i < 12; ++i) {
+      QTest::qWait(100);
       b.saver->activity();
     }
     QCOMPARE(saved.count(), 0);
