@@ -20,12 +20,6 @@
 
 namespace {
 
-// The code page has no Persian Yeh: the header texts a file does not replace
-// come back with the Arabic one.
-QString ArabicYeh(QString text) {
-  return text.replace(QChar(0x06CC), QChar(0x064A));
-}
-
 void Check(bool condition, const char *what) {
   if (!condition) {
     std::fprintf(stderr, "fuzz_ledger_reader: %s\n", what);
@@ -174,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Check(back.rowCount() == loaded.rowCount(), "row count changed");
   for (int c = 0; c < LedgerTable::kColumns; ++c)
     for (int r = 0; r < loaded.rowCount(); ++r)
-      Check(back.cell(c, r) == ArabicYeh(loaded.cell(c, r)), "cell changed by a save and load");
+      Check(back.cell(c, r) == loaded.cell(c, r), "cell changed by a save and load");
   return 0;
 }

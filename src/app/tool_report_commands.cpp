@@ -90,11 +90,14 @@ int LoadBook(const QString &path, LedgerTable &table, QTextStream &err) {
   return -1;
 }
 
-// "MONTH YEAR" with a month name as the window's selectors list it.
+// "MONTH YEAR" with a month name as the window's selectors list it, also
+// typed with the Arabic Yeh ("دي", "تير") as an Arabic keyboard writes it.
 bool ReadMonth(const QString &text, PeriodKey &key) {
   const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (parts.size() != 2) return false;
-  const int month = int(MonthNames().indexOf(parts[0])) + 1;
+  QString name = parts[0];
+  name.replace(QChar(0x064A), QChar(0x06CC));
+  const int month = int(MonthNames().indexOf(name)) + 1;
   bool ok = false;
   const int year = parts[1].toInt(&ok, 10);
   if (month < 1 || !ok || year < 0 || year > 9999) return false;

@@ -12,9 +12,8 @@ constexpr int kReportKeywordCount = 10;
 const std::array<QString, kReportKeywordCount> &ReportKeywords();
 
 // Whether keyword i occurs in the heading. Code points are compared exactly,
-// except that the other-costs keyword also takes the Arabic Yeh: the ledger
-// file's code page has no Persian Yeh, so "سایر مخارج" comes back from a
-// save and a load written with U+064A.
+// except that the other-costs keyword also takes the Arabic Yeh, for a
+// heading typed on an Arabic keyboard.
 bool HeadingHasKeyword(const QString &heading, int i);
 
 // Bit i set when keyword i occurs in the heading.

@@ -7,13 +7,12 @@
 // The ledger file's text: the Windows-1256 code page (Arabic), one byte per
 // UTF-16 code unit.
 //
-// Encoding writes the Persian Yeh U+06CC, which the code page lacks, as 0xED
-// (the Arabic Yeh U+064A), the way the Windows systems the old files come
-// from write it; Persian and Arabic-Indic digits are written as the ASCII
+// The code page's one Yeh, 0xED, stands for the Persian Yeh U+06CC both
+// ways; the Arabic Yeh U+064A is written as 0xED too, so it reads back as
+// the Persian one. Persian and Arabic-Indic digits are written as the ASCII
 // digits of the same value; every other character the code page lacks
-// becomes "?". A
-// character outside the BMP is two code units and becomes "??", so a text of
-// n code units always encodes to exactly n bytes.
+// becomes "?". A character outside the BMP is two code units and becomes
+// "??", so a text of n code units always encodes to exactly n bytes.
 
 // The character a byte stands for (every byte has one).
 char16_t DecodeAnsiByte(unsigned char byte);

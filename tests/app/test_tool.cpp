@@ -126,11 +126,12 @@ void TestTool::exportWritesCsv() {
   const Run r = RunTool({QStringLiteral("export"), path});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(r.err.isEmpty());
-  // The header row as the file holds it (Arabic Yeh), then the rows in order.
+  // The header row as the file holds it, then the rows in order; the Yeh as
+  // it was typed.
   const QString expected =
-      QString::fromUtf8("مبلغ,شرح,سرفصل,تار") + QChar(0x064A) + QString::fromUtf8("خ\r\n") +
-      QString::fromUtf8("\"1,250,000\",\"say \"\"hi\"\", then go\",درآمد,د") + QChar(0x064A) +
-      QString::fromUtf8(" 1391\r\n") + QStringLiteral(",\"two\r\nlines\",,plain\r\n") +
+      QStringLiteral("مبلغ,شرح,سرفصل,تاریخ\r\n") +
+      QStringLiteral("\"1,250,000\",\"say \"\"hi\"\", then go\",درآمد,دی 1391\r\n") +
+      QStringLiteral(",\"two\r\nlines\",,plain\r\n") +
       QStringLiteral("\"5,000\",\"a\nb\",\"tail\"\"\",\"x\ry\"\r\n");
   QCOMPARE(QString::fromUtf8(r.out), expected);
 }

@@ -38,7 +38,7 @@ void TestAnsiCodec::decodesBytes_data() {
   QTest::newRow("lam") << 0xE1 << 0x0644;
   QTest::newRow("meem") << 0xE3 << 0x0645;
   QTest::newRow("alef maksura") << 0xEC << 0x0649;
-  QTest::newRow("arabic yeh") << 0xED << 0x064A;
+  QTest::newRow("yeh reads persian") << 0xED << 0x06CC;
   QTest::newRow("rlm") << 0xFE << 0x200F;
   QTest::newRow("yeh barree") << 0xFF << 0x06D2;
 }
@@ -66,8 +66,8 @@ void TestAnsiCodec::everyByteRoundTrips() {
 void TestAnsiCodec::encodesUnits_data() {
   QTest::addColumn<int>("unit");
   QTest::addColumn<int>("byte");
-  QTest::newRow("persian yeh as arabic yeh") << 0x06CC << 0xED;
-  QTest::newRow("arabic yeh") << 0x064A << 0xED;
+  QTest::newRow("persian yeh") << 0x06CC << 0xED;
+  QTest::newRow("arabic yeh as the same byte") << 0x064A << 0xED;
   QTest::newRow("persian kaf") << 0x06A9 << 0x98;
   QTest::newRow("arabic kaf") << 0x0643 << 0xDF;
   QTest::newRow("farsi digit four as 4") << 0x06F4 << int('4');

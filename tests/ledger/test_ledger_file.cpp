@@ -74,18 +74,10 @@ QStringList Grid(int rows, const QList<CellText> &set = {}) {
   return Cells(t);
 }
 
-QString Ar(const QString &text) {
-  QString s = text;
-  s.replace(QChar(0x06CC), QChar(0x064A));
-  return s;
-}
-
-// The header row as a file written by WellFormed gives it back: the code page
-// has no Persian Yeh.
+// The header row as a file written by WellFormed gives it back.
 QList<CellText> FileHeaders(QList<CellText> more = {}) {
   QList<CellText> cells;
-  for (int c = 0; c < LedgerTable::kColumns; ++c)
-    cells.append({c, 0, Ar(LedgerTable::HeaderText(c))});
+  for (int c = 0; c < LedgerTable::kColumns; ++c) cells.append({c, 0, LedgerTable::HeaderText(c)});
   return cells + more;
 }
 
@@ -139,8 +131,9 @@ class TestLedgerFile : public QObject {
   void headerRowComesFromFile();
   void roundTripsCodePageText();
   void roundTripsGeneratedBook();
-  void oldFilesWithArabicYehLoad();
-  void persianYehIsWrittenAsArabicYeh();
+  void typedTextComesBackAsTyped();
+  void oldFilesReadTheYehBytePersian();
+  void persianYehIsWrittenAsTheYehByte();
   void missingCharactersBecomeMarks();
   void emptyOnlyEntrySavesHeaderAlone();
 
@@ -325,9 +318,7 @@ void TestLedgerFile::roundTripsCodePageText() {
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
   QCOMPARE(password, -12345);
-  QStringList expected = Cells(t);
-  for (QString &s : expected) s = Ar(s);
-  QCOMPARE(Cells(back), expected);
+  QCOMPARE(Cells(back), Cells(t));
 }
 
 void TestLedgerFile::roundTripsGeneratedBook() {
@@ -338,14 +329,40 @@ void TestLedgerFile::roundTripsGeneratedBook() {
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
   QCOMPARE(back.rowCount(), t.rowCount());
-  // Month names are written with the Persian Yeh and read back with the Arabic one.
-  QStringList expected = Cells(t);
-  for (QString &s : expected) s = Ar(s);
-  QCOMPARE(Cells(back), expected);
+  // Month names and headings come back with the Persian Yeh they were written with.
+  QCOMPARE(Cells(back), Cells(t));
 }
 
-void TestLedgerFile::oldFilesWithArabicYehLoad() {
-  // "تیر 1390" and "دی 1391" as an old Windows program wrote them.
+void TestLedgerFile::typedTextComesBackAsTyped() {
+  // What the keyboard types is what the book gives back after a restart:
+  // the statement's word "چای" still finds last week's entry.
+  LedgerTable t;
+  t.setRowCount(3);
+  t.setCell(LedgerTable::Amount, 1, QStringLiteral("85,000"));
+  t.setCell(LedgerTable::Description, 1, QStringLiteral("خرید چای"));
+  t.setCell(LedgerTable::Heading, 1, QStringLiteral("هزینه مواد غذایی"));
+  t.setCell(LedgerTable::Date, 1, QStringLiteral("دی 1405"));
+  t.setCell(LedgerTable::Amount, 2, QStringLiteral("40,000"));
+  // Typed on an Arabic keyboard: the file has one Yeh, which reads Persian.
+  t.setCell(LedgerTable::Description, 2, QStringLiteral("شاي"));
+  t.setCell(LedgerTable::Heading, 2, QStringLiteral("سایر مخارج"));
+  t.setCell(LedgerTable::Date, 2, QStringLiteral("دي 1405"));
+  const QString file = path("typed.zrv");
+  QVERIFY(SaveLedger(file, t, 0, {}).ok);
+  LedgerTable back;
+  qint32 password = 0;
+  QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
+  for (int c = 0; c < LedgerTable::kColumns; ++c) QCOMPARE(back.cell(c, 1), t.cell(c, 1));
+  QVERIFY(back.cell(LedgerTable::Description, 1).contains(QStringLiteral("چای")));
+  QCOMPARE(back.cell(LedgerTable::Date, 1), MonthName(10) + QStringLiteral(" 1405"));
+  QCOMPARE(back.cell(LedgerTable::Description, 2), QStringLiteral("شای"));
+  QCOMPARE(back.cell(LedgerTable::Date, 2), QStringLiteral("دی 1405"));
+  for (const QString &cell : Cells(back)) QVERIFY2(!cell.contains(QChar(0x064A)), qPrintable(cell));
+}
+
+void TestLedgerFile::oldFilesReadTheYehBytePersian() {
+  // "تیر 1390" and "دی 1391" as an old Windows program wrote them: 0xED is
+  // the only Yeh of the code page.
   const QString file = path("old.zrv");
   QVERIFY(WriteFile(
       file, WellFormed({{"5,000", "\xDF\xED\xDD", "\xCF\xD1\xC2\xE3\xCF", "\xCA\xED\xD1 1390"},
@@ -353,15 +370,18 @@ void TestLedgerFile::oldFilesWithArabicYehLoad() {
   LedgerTable t;
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, t, password), LoadStatus::Complete);
-  QCOMPARE(t.cell(LedgerTable::Date, 1), QString::fromUtf8("\xd8\xaa\xd9\x8a\xd8\xb1 1390"));
-  QCOMPARE(t.cell(LedgerTable::Date, 2), QString::fromUtf8("\xd8\xaf\xd9\x8a 1391"));
-  QCOMPARE(t.cell(LedgerTable::Description, 1), QString::fromUtf8("\xd9\x83\xd9\x8a\xd9\x81"));
+  QCOMPARE(t.cell(LedgerTable::Date, 1), QStringLiteral("تیر 1390"));
+  QCOMPARE(t.cell(LedgerTable::Date, 2), QStringLiteral("دی 1391"));
+  QCOMPARE(t.cell(LedgerTable::Date, 1), MonthName(4) + QStringLiteral(" 1390"));
+  // 0xDF stays the Arabic Kaf.
+  QCOMPARE(t.cell(LedgerTable::Description, 1), QChar(0x0643) + QStringLiteral("یف"));
+  QVERIFY(!t.cell(LedgerTable::Description, 1).contains(QChar(0x064A)));
   QCOMPARE(t.cell(LedgerTable::Heading, 2), QStringLiteral("درآمد"));
   QCOMPARE(PeriodKeyOf(t.cell(LedgerTable::Date, 1)), 139004);
   QCOMPARE(PeriodKeyOf(t.cell(LedgerTable::Date, 2)), 139110);
 }
 
-void TestLedgerFile::persianYehIsWrittenAsArabicYeh() {
+void TestLedgerFile::persianYehIsWrittenAsTheYehByte() {
   LedgerTable t;
   t.setCell(LedgerTable::Amount, 1, QStringLiteral("1,000"));
   t.setCell(LedgerTable::Description, 1, QStringLiteral("کیف"));  // Persian Kaf and Yeh
@@ -510,11 +530,11 @@ void TestLedgerFile::damaged_data() {
     QByteArray shrunk = WellFormed({{"1,000", "a"}, {"2,000", "b"}, {"3,000", "c"}});
     qToLittleEndian<qint32>(2, shrunk.data() + 4);
     QTest::newRow("row count shrunk")
-        << shrunk << 2 << 0 << QList<CellText>{{0, 0, Ar(LedgerTable::HeaderText(0))},
+        << shrunk << 2 << 0 << QList<CellText>{{0, 0, LedgerTable::HeaderText(0)},
                                                {0, 1, "1,000"},
                                                {1, 0, "2,000"},
                                                {1, 1, "3,000"},
-                                               {2, 0, Ar(LedgerTable::HeaderText(1))},
+                                               {2, 0, LedgerTable::HeaderText(1)},
                                                {2, 1, "a"},
                                                {3, 0, "b"},
                                                {3, 1, "c"}}
@@ -523,12 +543,10 @@ void TestLedgerFile::damaged_data() {
     qToLittleEndian<qint32>(3, grown.data() + 4);
     // 4 x 2 cells read as 4 x 3: column 0 takes three, the file ends in column 2.
     QTest::newRow("row count grown")
-        << grown << 3 << 0 << QList<CellText>{{0, 0, Ar(LedgerTable::HeaderText(0))},
-                                              {0, 1, "1,000"},
-                                              {0, 2, Ar(LedgerTable::HeaderText(1))},
-                                              {1, 0, ""},
-                                              {1, 1, Ar(LedgerTable::HeaderText(2))},
-                                              {2, 0, Ar(LedgerTable::HeaderText(3))}}
+        << grown << 3 << 0
+        << QList<CellText>{{0, 0, LedgerTable::HeaderText(0)}, {0, 1, "1,000"},
+                           {0, 2, LedgerTable::HeaderText(1)}, {1, 0, ""},
+                           {1, 1, LedgerTable::HeaderText(2)}, {2, 0, LedgerTable::HeaderText(3)}}
         << false;
   }
   QTest::newRow("bad cell in a dropped column")

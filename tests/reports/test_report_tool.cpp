@@ -77,9 +77,8 @@ class TestReportTool : public QObject {
                         "--categories", "1,3,10"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
-    // The heading of other costs comes back from the file with the Arabic
-    // Yeh and is still found by its box.
-    QVERIFY(Loaded(LedgerTable::Heading, 3).contains(QChar(0x064A)));
+    // The heading of other costs comes back from the file as it was typed.
+    QCOMPARE(Loaded(LedgerTable::Heading, 3), QStringLiteral("سایر مخارج"));
     QCOMPARE(r.out, Csv({StatementTitles(),
                          {"400", "\"bread, \"\"fresh\"\"\"", Loaded(2, 2), Loaded(3, 2)},
                          {"\"1,500\"", "salary", Loaded(2, 1), Loaded(3, 1)},
@@ -159,7 +158,7 @@ class TestReportTool : public QObject {
         << 2;
     QTest::newRow("missing, compare") << QStringList{"compare", "nowhere.zrv"} << 2;
     QTest::newRow("month unknown")
-        << QStringList{"statement", "book.zrv", "--from",       "تير 1390",
+        << QStringList{"statement", "book.zrv", "--from",       "تبر 1390",
                        "--to",      "تیر 1390", "--categories", "1"}
         << 64;
     QTest::newRow("box out of range")

@@ -601,9 +601,8 @@ void LedgerEditor::deriveDate(int row) {
 qint32 LedgerEditor::dateId(const QString &date) {
   auto it = dateIds_.constFind(date);
   if (it != dateIds_.constEnd()) return it.value();
-  // The book's code page has no Persian Yeh: a month saved as "تیر" comes back
-  // as "تير". Both spellings are one month, or every entry loaded from the file
-  // would fall outside the month of the entries typed since.
+  // An Arabic keyboard writes "تیر" as "تير". Both spellings are one month, or
+  // such entries would fall outside the month of the others.
   const QChar arabicYeh(0x064A), persianYeh(0x06CC);
   if (date.contains(arabicYeh)) {
     QString folded = date;
