@@ -36,7 +36,10 @@ void AccessCommands::N20Click() {
     const QString file = prompter_.pickOpenFile(state_.dataFolder, RestoreFilter());
     if (file.isEmpty()) return;
     if (prompter_.askQuestion(3, 1, false) != 1) return;
-    const RestoreOutcome outcome = RestoreLedgerFrom(state_, file);
+    // A copy that holds another password stays out of sight until it is typed.
+    const RestoreOutcome outcome = RestoreLedgerFrom(
+        state_, file, [this](qint32 password) { return pass_.AskRestoredPassword(password); });
+    if (outcome.refused) return;
     if (!outcome.safetyCopy.ok) {
       prompter_.showMessage(outcome.safetyCopy.error);
       return;

@@ -22,7 +22,8 @@ void CopyLedgerTable(const LedgerTable &source, LedgerTable &target) {
   target.setRowCount(source.rowCount());
 }
 
-RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
+RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
+                                 const std::function<bool(qint32)> &unlock) {
   RestoreOutcome outcome;
   const int dateKey = DateKey(state.today);
   // The picked file is read first: it may be today's safety copy itself,
@@ -30,6 +31,12 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file) {
   LedgerTable scratch;
   qint32 password = state.storedPassword;
   const LoadStatus status = LoadLedger(file, scratch, password);
+  if (status == LoadStatus::Complete && password != 0 && password != state.storedPassword &&
+      unlock && !unlock(password)) {
+    outcome.status = status;
+    outcome.refused = true;
+    return outcome;
+  }
 
   QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
   // No backup plan: the safety copy is not the book itself.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct AppState;
 class LedgerTable;
 
@@ -17,6 +19,7 @@ struct RestoreOutcome {
   SaveResult safetyCopy;                    // the copy of the book as it was
   LoadStatus status = LoadStatus::Missing;  // of the picked file
   bool replaced = false;                    // the book now holds the file
+  bool refused = false;  // its password was not given: nothing written or replaced
 };
 
 // Reads `file` into a scratch table, then leaves a safety copy of the book
@@ -24,4 +27,8 @@ struct RestoreOutcome {
 // be restored); only a file read whole replaces the book and the password. When the safety copy
 // could not be written the book is not touched. Throws ConversionError when the book's last amount
 // does not read (before any file is written).
-RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file);
+// A file read whole that holds another password than the book's is only
+// taken when `unlock`, given that password, returns true; it is asked before
+// anything is written, so a book whose password is not known is never shown.
+RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
+                                 const std::function<bool(qint32)> &unlock = {});

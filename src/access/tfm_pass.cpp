@@ -95,6 +95,7 @@ void Tfm_pass::showEvent(QShowEvent *event) {
 }
 
 void Tfm_pass::FormShow() {
+  accepted_ = false;
   Edit1->clear();
   Edit2->clear();
   Edit3->clear();
@@ -141,6 +142,15 @@ void Tfm_pass::Edit1KeyDown() {
     return;
   }
   if (state_.passwordMode == 0) {
+    close();
+    return;
+  }
+  if (state_.passwordMode == kRestoreMode) {
+    if (DigitsToInt(Edit1->text()) != restoredPassword_) {
+      Refuse(Edit1, kWrong);
+      return;
+    }
+    accepted_ = true;
     close();
     return;
   }
@@ -205,7 +215,19 @@ bool Tfm_pass::FormCloseQuery() {
     Refuse(Edit1, kWrong);
     return false;
   }
+  accepted_ = true;
   return true;
+}
+
+bool Tfm_pass::AskRestoredPassword(qint32 password) {
+  // The mode tells the other windows how they were opened; this showing
+  // must not change what they read afterwards.
+  const int mode = state_.passwordMode;
+  state_.passwordMode = kRestoreMode;
+  restoredPassword_ = password;
+  exec();
+  state_.passwordMode = mode;
+  return accepted_;
 }
 
 void Tfm_pass::closeEvent(QCloseEvent *event) {

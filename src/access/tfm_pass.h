@@ -33,6 +33,16 @@ class Tfm_pass : public QDialog {
   // Whether the window may close now.
   bool FormCloseQuery();
 
+  // Whether the last showing at start-up, or for a restored book, ended with
+  // the right password typed.
+  bool passwordAccepted() const { return accepted_; }
+  // Asks for the password of a book about to be restored, as at start-up;
+  // closing the window gives the restore up. True when it was typed right.
+  bool AskRestoredPassword(qint32 password);
+
+  // The PasswordMode of AskRestoredPassword while the window is open.
+  static constexpr int kRestoreMode = 3;
+
  protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
@@ -45,4 +55,6 @@ class Tfm_pass : public QDialog {
 
   AppState &state_;
   Prompter &prompter_;
+  bool accepted_ = false;
+  qint32 restoredPassword_ = 0;
 };

@@ -94,7 +94,10 @@ Application::Application(const Options &options)
   Tfm_main::StartupHooks hooks;
   hooks.showSplash = [this] { fm_splash_->exec(); };
   hooks.showFindPath = [this] { fm_findpath_->exec(); };
-  hooks.showPassword = [this] { fm_pass_->exec(); };
+  hooks.showPassword = [this] {
+    fm_pass_->exec();
+    return fm_pass_->passwordAccepted();
+  };
   fm_main_->setStartupHooks(hooks);
   fm_main_->setStartupHooks(options.hooks);
 

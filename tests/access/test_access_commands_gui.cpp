@@ -354,14 +354,36 @@ class TestAccessCommandsGui : public QObject {
     QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
   }
 
-  // The restored file's password is in force at once: the password window
-  // wants it, not the old one; and the next start asks for it.
+  // A copy with another password is asked for it before anything of it is
+  // taken; a wrong one is refused. Then its password is in force at once:
+  // the password window wants it, not the old one; and the next start asks
+  // for it.
   void n20TakesOverPassword() {
     prompter_->files << WriteOtherBook(sub("stick"), 8642, {"x"});
     prompter_->answers << 1;
-    commands_->N20Click();
+    QStringList bookWhileAsked;
+    bool refusedKeptOpen = false;
+    {
+      ModalScript ask;
+      ask.when("fm_pass", [&](QWidget *w) {
+        QVERIFY(pass_->Edit1->isVisible());
+        QVERIFY(!pass_->Edit2->isVisible());
+        bookWhileAsked = Descriptions(state_->table);
+        Type(pass_->Edit1, QStringLiteral("1357"));  // the book's own is not the copy's
+        refusedKeptOpen = w->isVisible();
+        Type(pass_->Edit1, QStringLiteral("08642"));
+      });
+      commands_->N20Click();
+      QCOMPARE(ask.pending(), 0);
+    }
+    QVERIFY(refusedKeptOpen);
+    QCOMPARE(bookWhileAsked, (QStringList{"a", "b"}));
+    QCOMPARE(Descriptions(state_->table), QStringList{"x"});
+    QCOMPARE(restores_, 1);
     QCOMPARE(state_->storedPassword, 8642);
-
+    QCOMPARE(state_->passwordMode, 0);
+    QCOMPARE(prompter_->messages, QStringList{kWrong});
+    prompter_->clear();
     bool unlockedWithOld = true, unlockedWithNew = false;
     ModalScript script;
     script.when("fm_pass", [&](QWidget *) {
@@ -382,6 +404,43 @@ class TestAccessCommandsGui : public QObject {
     qint32 password = 0;
     NextStartBook(*store_, &password);
     QCOMPARE(password, 8642);
+  }
+
+  // Closing the window instead gives the restore up: the book, its password
+  // and the folder stay as they were.
+  void n20WithoutTheCopysPasswordKeepsBook() {
+    prompter_->files << WriteOtherBook(sub("stick"), 8642, {"x"});
+    prompter_->answers << 1;
+    ModalScript ask;
+    ask.when("fm_pass", [&](QWidget *w) {
+      QTest::keyClicks(pass_->Edit1, QStringLiteral("86"));
+      w->close();
+    });
+    commands_->N20Click();
+    QCOMPARE(ask.pending(), 0);
+    QVERIFY(!pass_->isVisible());
+    QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
+    QCOMPARE(state_->storedPassword, 1357);
+    QCOMPARE(restores_, 0);
+    QVERIFY(!QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+  }
+
+  // A copy without a password, or with the book's own, is taken at once.
+  void n20AsksOnlyForAnotherPassword_data() {
+    QTest::addColumn<int>("password");
+    QTest::newRow("none") << 0;
+    QTest::newRow("the book's own") << 1357;
+  }
+  void n20AsksOnlyForAnotherPassword() {
+    QFETCH(int, password);
+    prompter_->files << WriteOtherBook(sub("stick"), password, {"x"});
+    prompter_->answers << 1;
+    ModalScript notAsked;
+    notAsked.when("fm_pass", [](QWidget *w) { w->close(); });
+    commands_->N20Click();
+    QCOMPARE(notAsked.pending(), 1);
+    QCOMPARE(Descriptions(state_->table), QStringList{"x"});
+    QCOMPARE(state_->storedPassword, password);
   }
 
   void n30SetsPassword() {

@@ -226,6 +226,30 @@ class TestStartupGui : public QObject {
     QCOMPARE(h.app->state().storedPassword, 4321);
   }
 
+  // The messages of the totals and the row walk come only once the book may
+  // be seen: without its password they would show its amounts.
+  void withoutThePasswordNothingOfTheBookIsShown() {
+    AppHarness h;
+    h.registerDataFolder();
+    QList<LedgerEntry> rows{Entry("5", 2, tir), Entry("", 3, tir)};
+    rows[0].amount = QStringLiteral("123,456,789,012,345,678,901,234");
+    WriteLedger(h.ledgerPath(), rows, 4321);
+    QFile file(h.ledgerPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    h.passwordRight = false;
+    h.start();
+    QCOMPARE(h.passwordShown, 1);
+    QCOMPARE(h.prompter.errors, QStringList());
+    QCOMPARE(h.prompter.messages, QStringList());
+    QVERIFY(h.app->fm_main().bookConcealed());
+    // Nothing was opened, so closing writes nothing.
+    QVERIFY(h.close());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+  }
+
   void withoutRightToLeftSupportTheProgramEnds() {
     AppHarness h;
     h.registerDataFolder();

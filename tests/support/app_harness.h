@@ -35,6 +35,8 @@ class AppHarness {
   // Stand-ins for the start-up's windows when realStartupWindows is false.
   std::function<void()> onFindPath;
   std::function<void()> onPassword;
+  // What the stand-in password window answers: the right password typed.
+  bool passwordRight = true;
   int splashShown = 0;
   int findPathShown = 0;
   int passwordShown = 0;
@@ -79,6 +81,7 @@ class AppHarness {
       options.hooks.showPassword = [this] {
         ++passwordShown;
         if (onPassword) onPassword();
+        return passwordRight;
       };
     }
     app = std::make_unique<Application>(options);

@@ -561,6 +561,7 @@ void LedgerEditor::rowCountChanged(int /*oldCount*/, int newCount) {
 // here, as the window's guard would show it, and the caller carries on.
 void LedgerEditor::currentChanged(int /*oldColumn*/, int oldRow) {
   if (table_.currentRow() != oldRow) buffer_.clear();
+  if (bookHidden_) return;
   RunGuarded(prompter_, [this] { sg1Click(); });
 }
 
@@ -568,6 +569,7 @@ void LedgerEditor::tableReset() {
   if (ownBulk_) return;
   buffer_.clear();
   rebuildFacts();
+  if (bookHidden_) return;
   RunGuarded(prompter_, [this] { RecomputeTotals(); });
 }
 

@@ -132,6 +132,10 @@ class LedgerEditor : public LedgerTable::Listener {
   QString totalLabel(int label) const;
   void clearTotalLabel(int label);
 
+  // While the book is hidden (its password not yet typed), reloads and
+  // cursor moves compute no totals: their error box would show an amount.
+  void setBookHidden(bool hidden) { bookHidden_ = hidden; }
+
   // The on-screen keyboard: appends a letter to the current description.
   void TypeLetterIntoGrid(const QString &letter);
 
@@ -193,6 +197,7 @@ class LedgerEditor : public LedgerTable::Listener {
   QString year_;
   QString buffer_;
   bool scopeAll_ = false;
+  bool bookHidden_ = false;
   bool ownBulk_ = false;  // our own bulk change: facts are updated by hand
   std::array<QString, 10> labels_;
 

@@ -32,11 +32,19 @@ int LedgerGridModel::columnCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : LedgerTable::kColumns;
 }
 
+void LedgerGridModel::setConcealed(bool concealed) {
+  if (concealed_ == concealed) return;
+  concealed_ = concealed;
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, LedgerTable::kColumns - 1));
+  emit headerDataChanged(Qt::Horizontal, 0, LedgerTable::kColumns - 1);
+}
+
 QVariant LedgerGridModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_) return {};
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+      if (concealed_) return QString();
       return table_.cell(index.column(), tableRow(index.row()));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);
@@ -56,7 +64,7 @@ bool LedgerGridModel::setData(const QModelIndex &index, const QVariant &value, i
 
 QVariant LedgerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= LedgerTable::kColumns) return {};
-  if (role == Qt::DisplayRole) return fixed_ ? table_.cell(section, 0) : QString();
+  if (role == Qt::DisplayRole) return fixed_ && !concealed_ ? table_.cell(section, 0) : QString();
   if (role == Qt::FontRole) return UiFont(15);
   return {};
 }

@@ -22,6 +22,11 @@ class LedgerGridModel : public QAbstractTableModel, public LedgerTable::Listener
   int modelRow(int tableRow) const;
   QModelIndex indexOfCell(int column, int tableRow) const;
 
+  // While concealed, the view gets no text of the book: a book with a
+  // password shows nothing until the password has been typed.
+  void setConcealed(bool concealed);
+  bool concealed() const { return concealed_; }
+
   // Whether a table change is being passed on to the view right now; the
   // view's own current-index moves during that time are not the user's.
   bool applyingTableChange() const { return applying_ > 0; }
@@ -53,5 +58,6 @@ class LedgerGridModel : public QAbstractTableModel, public LedgerTable::Listener
   // while a change is being passed on.
   int rows_ = 0;
   bool fixed_ = true;
+  bool concealed_ = false;
   int applying_ = 0;
 };

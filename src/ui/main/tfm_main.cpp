@@ -753,7 +753,18 @@ void Tfm_main::openCellEditor() {
 
 void Tfm_main::totalsChanged() {
   if (!editor_) return;
-  for (int i = 1; i <= 10; ++i) labels_[size_t(i - 1)]->setText(editor_->totalLabel(i));
+  for (int i = 1; i <= 10; ++i)
+    labels_[size_t(i - 1)]->setText(concealed_ ? QString() : editor_->totalLabel(i));
+}
+
+void Tfm_main::concealBook(bool concealed) {
+  concealed_ = concealed;
+  if (concealed) finishEditing();
+  editor_->setBookHidden(concealed);
+  model_->setConcealed(concealed);
+  client_->setVisible(!concealed);
+  menuBar()->setEnabled(!concealed);
+  totalsChanged();
 }
 
 // --- the grid's cursor -----------------------------------------------------
@@ -971,15 +982,20 @@ void Tfm_main::runStartup() {
     WriteDataFolder(store_, state_.dataFolder);
   }
   // 6. Load the book, once no other program has it open. Leaving here
-  // leaves the path unset, so nothing is saved either.
+  // leaves the path unset, so nothing is saved either. It is out of sight
+  // while it is read: only then is it known whether it holds a password, and
+  // the load's own recomputation could show an error box.
   LedgerTable &table = state_.table;
   focusGrid();
   if (!saver_->lockBook()) {
     EndProcess(0);
     return;
   }
+  concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
   const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  if (state_.storedPassword == 0) concealBook(false);
+  focusGrid();
   bool mayReplace = true;
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
@@ -998,12 +1014,20 @@ void Tfm_main::runStartup() {
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
   }
+  // 7. Password. A book that holds one stays out of sight until it has been
+  // typed: the window asks for it before the totals and the row walk, whose
+  // messages and error box could show an amount of the book.
+  state_.passwordMode = 0;
+  if (state_.storedPassword != 0) {
+    if (!hooks_.showPassword || !hooks_.showPassword()) return;
+    concealBook(false);
+    focusGrid();
+  }
   // An amount that cannot be read stops the totals and the row walk with
-  // the error box, but never the password: a book that holds one must not
-  // open without it.
+  // the error box.
   guarded([&] {
     editor_->RecomputeTotals();
-    // 7. Row walk, stopping at the first row without an amount. The cursor
+    // 8. Row walk, stopping at the first row without an amount. The cursor
     // moves row by row; the totals are recomputed once, when the walk ends.
     {
       LedgerTable::BulkUpdate bulk(table);
@@ -1012,7 +1036,7 @@ void Tfm_main::runStartup() {
         if (!editor_->CheckAmount()) break;
       }
     }
-    // 8. The last row becomes current; Label1 stays empty until the next
+    // 9. The last row becomes current; Label1 stays empty until the next
     // recomputation.
     table.setCurrentRow(table.rowCount() - 1);
     editor_->clearTotalLabel(1);
@@ -1020,15 +1044,13 @@ void Tfm_main::runStartup() {
   });
   // From here on every change of the table is saved at the next pause.
   saver_->bookLoaded(mayReplace);
-  // 9. Password.
-  state_.passwordMode = 0;
-  if (state_.storedPassword != 0 && hooks_.showPassword) hooks_.showPassword();
 }
 
 void Tfm_main::closeEvent(QCloseEvent *event) {
   finishEditing();
-  // Start-up never set the book's path: nothing to save.
-  if (state_.ledgerPath.isEmpty()) {
+  // Start-up never set the book's path, or its password was never typed:
+  // nothing to save.
+  if (state_.ledgerPath.isEmpty() || concealed_) {
     event->accept();
     return;
   }

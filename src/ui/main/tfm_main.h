@@ -76,7 +76,8 @@ class Tfm_main : public QMainWindow, private GridHost {
     std::function<bool()> languageSupported;  // MiddleEastLanguageSupported
     std::function<void()> showSplash;         // nothing
     std::function<void()> showFindPath;       // nothing: the proposal stays
-    std::function<void()> showPassword;       // nothing
+    std::function<bool()> showPassword;       // true: the right password was typed;
+                                              // unset: the book stays hidden
     std::function<QString()> programFolder;   // the folder of the program file
     std::function<QString()> ownDataFolder;   // the user's data folder for the program
   };
@@ -117,6 +118,11 @@ class Tfm_main : public QMainWindow, private GridHost {
 
   // Whether the start-up sequence has run (it runs on the first showing).
   bool started() const { return started_; }
+  // Whether the book is out of sight: from the load of a book with a
+  // password until the password has been typed. Nothing of it is drawn then:
+  // the grid's model gives no text, the totals are empty, the client area
+  // is hidden and the menus are shut.
+  bool bookConcealed() const { return concealed_; }
 
   // The handlers.
   void FormShow();
@@ -176,6 +182,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   void sg1ContextPopup(const QContextMenuEvent *event);
   void historyChanged();
   void runStartup();
+  void concealBook(bool concealed);
   void sg1Exit();
   // The focus left the grid for `next`: the leave check, after the
   // button's release when a mouse press took the focus.
@@ -211,6 +218,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   QAction *NUndo = nullptr;
   QAction *NRedo = nullptr;
   bool started_ = false;
+  bool concealed_ = false;
   bool startupQueued_ = false;
   bool syncing_ = false;
   bool forwarding_ = false;
