@@ -1,5 +1,6 @@
 #include "app/tool_commands.h"
 #include "app/tool_output.h"
+#include "app/tool_password.h"
 #include "reports/report_sheet.h"
 
 #include "ledger/ledger_file.h"
@@ -53,12 +54,17 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
 }
 
 int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+  QStringList rest = args;
+  const PasswordSource source = TakePasswordOption(rest);
   LedgerTable table;
   qint32 password = 0;
   LedgerFileInfo info;
   LoadStatus status = LoadStatus::Missing;
-  if (int code = LoadForCommand(args, "export", err, table, password, info, status); code >= 0)
+  if (int code =
+          LoadForCommand(rest, "export [--password-stdin]", err, table, password, info, status);
+      code >= 0)
     return code;
+  if (int code = CheckBookPassword(password, source, err); code >= 0) return code;
   // A damaged file still gives what could be read, then the message.
   for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields);
   return FinishLoaded(status, out, err);

@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,10 +29,10 @@ namespace {
 // The same commands and options as the manual page, kazhvan-tool(1).
 const char kUsage[] =
     "usage: kazhvan-tool info FILE\n"
-    "       kazhvan-tool export FILE\n"
+    "       kazhvan-tool export FILE [--password-stdin]\n"
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT]\n"
-    "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT]\n"
+    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
 
 const char kHelp[] =
@@ -56,32 +59,23 @@ const char kHelp[] =
     "  --format png         compare only: the table's chart, 1280 x 720 pixels;\n"
     "                       needs --output\n"
     "\n"
+    "Options of export, statement and compare:\n"
+    "  --password-stdin     a book with a password: read it from the first line\n"
+    "                       of standard input; without it, it is asked on the\n"
+    "                       terminal, unechoed\n"
+    "\n"
     "Options:\n"
     "  -h, --help           print this help and exit\n"
     "  -v, --version        print the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 damaged book or report stopped, 2 missing file,\n"
-    "64 wrong usage.\n";
+    "3 the book's password not given right, 64 wrong usage, 74 the output\n"
+    "could not be written.\n";
 
-}  // namespace
+// The output could not be written (a full disk, a closed pipe).
+constexpr int kOutputFailed = 74;
 
-// kazhvan-tool: the household book outside the program, for users and scripts.
-int main(int argc, char **argv) {
-  std::unique_ptr<QCoreApplication> app = NewPictureApplication(argc, argv);
-  if (app) {
-    // A chart picture: widgets, off screen too.
-  } else if (NeedsPages(argc, argv)) {
-    // The pages are drawn off screen: the tool needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  QStringList args = app->arguments().mid(1);
-  QTextStream out(stdout);
-  QTextStream err(stderr);
-  out.setEncoding(QStringConverter::Utf8);
-  err.setEncoding(QStringConverter::Utf8);
+int RunCommand(QStringList args, QTextStream &out, QTextStream &err) {
   const QString command = args.isEmpty() ? QString() : args.takeFirst();
   if (command == QLatin1String("info")) return RunInfoCommand(args, out, err);
   if (command == QLatin1String("export")) return RunExportCommand(args, out, err);
@@ -97,4 +91,44 @@ int main(int argc, char **argv) {
   }
   err << QString::fromUtf8(kUsage);
   return 64;
+}
+
+}  // namespace
+
+// kazhvan-tool: the household book outside the program, for users and scripts.
+int main(int argc, char **argv) {
+#ifdef SIGPIPE
+  // A reader that went away is a failed write to report, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  std::unique_ptr<QCoreApplication> app = NewPictureApplication(argc, argv);
+  if (app) {
+    // A chart picture: widgets, off screen too.
+  } else if (NeedsPages(argc, argv)) {
+    // The pages are drawn off screen: the tool needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  out.setEncoding(QStringConverter::Utf8);
+  err.setEncoding(QStringConverter::Utf8);
+  const int code = RunCommand(app->arguments().mid(1), out, err);
+  out.flush();
+  errno = 0;
+  const bool written =
+      out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (!written) {
+    // The system's reason, from the failed write itself where it is known.
+    QString why = out.device() ? out.device()->errorString() : QString();
+    if (errno != 0) why = QString::fromLocal8Bit(std::strerror(errno));
+    err << QStringLiteral("خروجی نوشته نشد");
+    if (!why.isEmpty()) err << ": " << why;
+    err << '\n';
+    err.flush();
+    return kOutputFailed;
+  }
+  return code;
 }

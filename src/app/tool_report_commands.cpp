@@ -1,6 +1,7 @@
 #include "app/tool_chart_command.h"
 #include "app/tool_commands.h"
 #include "app/tool_output.h"
+#include "app/tool_password.h"
 
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
@@ -22,11 +23,11 @@ enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64 };
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT]\n"
+    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
     "  LIST: the category boxes 1 to 10, comma-separated\n"
     "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
 const char kCompareUsage[] =
-    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT]\n"
+    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
     "  csv goes to standard output unless OUT is given; pdf and png need OUT\n"
     "  png: the table's chart\n";
 
@@ -72,20 +73,22 @@ bool WriteReport(const Output &output, const QList<QStringList> &records,
   return written;
 }
 
-// Loads the book for a report. Returns -1 when it was read whole, an exit
-// status otherwise (with the message written).
-int LoadBook(const QString &path, LedgerTable &table, QTextStream &err) {
+// Loads the book for a report. Returns -1 when it was read whole and its
+// password (if any) given, an exit status otherwise (with the message
+// written).
+int LoadBook(const QString &path, const PasswordSource &source, LedgerTable &table,
+             QTextStream &err) {
   qint32 password = 0;
-  switch (LoadLedger(path, table, password)) {
-    case LoadStatus::Missing:
-      err << MissingFileMessage(path) << '\n';
-      return kMissing;
-    case LoadStatus::Damaged:
-      // A part of a book would give figures that look right and are not.
-      err << UnreadableLedgerMessage() << '\n';
-      return kStopped;
-    case LoadStatus::Complete:
-      break;
+  const LoadStatus status = LoadLedger(path, table, password);
+  if (status == LoadStatus::Missing) {
+    err << MissingFileMessage(path) << '\n';
+    return kMissing;
+  }
+  if (int code = CheckBookPassword(password, source, err); code >= 0) return code;
+  if (status == LoadStatus::Damaged) {
+    // A part of a book would give figures that look right and are not.
+    err << UnreadableLedgerMessage() << '\n';
+    return kStopped;
   }
   return -1;
 }
@@ -123,7 +126,9 @@ int Usage(QTextStream &err, const char *usage) {
 
 }  // namespace
 
-int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunStatementCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
+  QStringList args = arguments;
+  const PasswordSource source = TakePasswordOption(args);
   QString file, from, to, categories, word;
   bool haveFrom = false, haveTo = false, haveCategories = false;
   Output output;
@@ -160,7 +165,7 @@ int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &
     return Usage(err, kStatementUsage);
 
   LedgerTable table;
-  if (int code = LoadBook(file, table, err); code >= 0) return code;
+  if (int code = LoadBook(file, source, table, err); code >= 0) return code;
   const StatementResult result = BuildStatement(table, filter);
   if (result.replacesView() &&
       !WriteReport(
@@ -172,7 +177,9 @@ int RunStatementCommand(const QStringList &args, QTextStream &out, QTextStream &
   return kStopped;
 }
 
-int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
+  QStringList args = arguments;
+  const PasswordSource source = TakePasswordOption(args);
   QString file;
   Output output;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -189,7 +196,7 @@ int RunCompareCommand(const QStringList &args, QTextStream &out, QTextStream &er
   if (file.isEmpty() || (picture ? output.path.isEmpty() : !output.valid()))
     return Usage(err, kCompareUsage);
   LedgerTable table;
-  if (int code = LoadBook(file, table, err); code >= 0) return code;
+  if (int code = LoadBook(file, source, table, err); code >= 0) return code;
   const ComparisonResult result = BuildComparisonTable(table);
   if (picture) {
     // The chart of what the window shows: the months as far as built.

@@ -1,6 +1,7 @@
 #include "ledger/ledger_file.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
 
@@ -15,9 +16,13 @@ struct Run {
   QByteArray out, err;
 };
 
-Run RunTool(const QStringList &args) {
+// Runs the tool with `input` on its standard input (a pipe, never a
+// terminal).
+Run RunTool(const QStringList &args, const QByteArray &input = {}) {
   QProcess p;
   p.start(QStringLiteral(KAZHVAN_TOOL_PATH), args);
+  p.write(input);
+  p.closeWriteChannel();
   Run r;
   if (!p.waitForFinished(30000)) return r;
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -52,6 +57,14 @@ class TestTool : public QObject {
   void missingFile();
   void usage_data();
   void usage();
+  void passwordGuardsTheBook_data();
+  void passwordGuardsTheBook();
+  void passwordGivenOnStandardInput_data();
+  void passwordGivenOnStandardInput();
+  void infoNeedsNoPassword();
+  void persianYehReadsBackAsTyped();
+  void fullDiskIsAFailure();
+  void closedPipeIsAFailure();
 
  private:
   QTemporaryDir dir_;
@@ -122,7 +135,7 @@ void TestTool::exportWritesCsv() {
     t.setCell(c, 2, row2[c]);
     t.setCell(c, 3, row3[c]);
   }
-  const QString path = saved(t, 5, QStringLiteral("export.zrv"));
+  const QString path = saved(t, 0, QStringLiteral("export.zrv"));
   const Run r = RunTool({QStringLiteral("export"), path});
   QCOMPARE(r.exitCode, 0);
   QVERIFY(r.err.isEmpty());
@@ -175,6 +188,165 @@ void TestTool::usage() {
   const Run r = RunTool(args);
   QCOMPARE(r.exitCode, 64);
   QVERIFY(r.err.contains("usage"));
+}
+
+namespace {
+LedgerTable GuardedBook() {
+  LedgerTable t;
+  t.setRowCount(2);
+  t.setCell(LedgerTable::Amount, 1, QStringLiteral("7,654,321"));
+  t.setCell(LedgerTable::Description, 1, QStringLiteral("secret"));
+  t.setCell(LedgerTable::Heading, 1, QStringLiteral("درآمد"));
+  t.setCell(LedgerTable::Date, 1, QStringLiteral("تیر 1403"));
+  return t;
+}
+
+const QStringList kStatement = {
+    "--from", QStringLiteral("تیر 1403"), "--to", QStringLiteral("تیر 1403"), "--categories", "1"};
+}  // namespace
+
+// Without the password nothing of the book reaches standard output.
+void TestTool::passwordGuardsTheBook_data() {
+  QTest::addColumn<QStringList>("command");
+  QTest::addColumn<QByteArray>("input");
+  QTest::newRow("export, no terminal") << QStringList{"export"} << QByteArray("2580\n");
+  QTest::newRow("export, wrong") << QStringList{"export", "--password-stdin"}
+                                 << QByteArray("2581\n");
+  QTest::newRow("export, nothing given")
+      << QStringList{"export", "--password-stdin"} << QByteArray();
+  QTest::newRow("export, three digits")
+      << QStringList{"export", "--password-stdin"} << QByteArray("258\n");
+  QTest::newRow("export, letters")
+      << QStringList{"export", "--password-stdin"} << QByteArray("25a0\n");
+  QTest::newRow("statement, no terminal") << QStringList{"statement"} + kStatement << QByteArray();
+  QTest::newRow("statement, wrong")
+      << QStringList{"statement", "--password-stdin"} + kStatement << QByteArray("1111\n");
+  QTest::newRow("compare, no terminal") << QStringList{"compare"} << QByteArray();
+  QTest::newRow("compare, wrong") << QStringList{"compare", "--password-stdin"}
+                                  << QByteArray("0000\n");
+}
+
+void TestTool::passwordGuardsTheBook() {
+  QFETCH(QStringList, command);
+  QFETCH(QByteArray, input);
+  const QString path = saved(GuardedBook(), 2580, QStringLiteral("guarded.zrv"));
+  command.insert(1, path);
+  const Run r = RunTool(command, input);
+  QCOMPARE(r.exitCode, 3);
+  QCOMPARE(r.out, QByteArray());
+  QVERIFY(!r.err.isEmpty());
+  QVERIFY(!r.err.contains("secret") && !r.err.contains("7,654,321"));
+}
+
+void TestTool::passwordGivenOnStandardInput_data() {
+  QTest::addColumn<QStringList>("command");
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("export") << QStringList{"export", "--password-stdin"} << QByteArray("2580\n")
+                          << QStringLiteral("\"7,654,321\",secret,درآمد,تیر 1403\r\n");
+  QTest::newRow("export, CRLF, Persian digits")
+      << QStringList{"export", "--password-stdin"} << QStringLiteral("۲۵۸۰\r\n").toUtf8()
+      << QStringLiteral("secret");
+  QTest::newRow("export, a zero in front, no line end")
+      << QStringList{"export", "--password-stdin"} << QByteArray("02580") << "secret";
+  QTest::newRow("statement") << QStringList{"statement", "--password-stdin"} + kStatement
+                             << QByteArray("2580\n") << QStringLiteral("جمع 7,654,321");
+  QTest::newRow("compare") << QStringList{"compare", "--password-stdin"} << QByteArray("2580\n")
+                           << QStringLiteral("140304,\"7,654,321\"");
+}
+
+void TestTool::passwordGivenOnStandardInput() {
+  QFETCH(QStringList, command);
+  QFETCH(QByteArray, input);
+  QFETCH(QString, shown);
+  const QString path = saved(GuardedBook(), 2580, QStringLiteral("guarded.zrv"));
+  command.insert(1, path);
+  const Run r = RunTool(command, input);
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY2(QString::fromUtf8(r.out).contains(shown), r.out.constData());
+  QVERIFY(r.err.isEmpty());
+}
+
+void TestTool::infoNeedsNoPassword() {
+  const QString path = saved(GuardedBook(), 2580, QStringLiteral("guarded.zrv"));
+  const Run r = RunTool({QStringLiteral("info"), path});
+  QCOMPARE(r.exitCode, 0);
+  QVERIFY(r.out.contains("password: set\n"));
+  QVERIFY(!r.out.contains("2580"));
+}
+
+// Typed with the Persian Yeh, saved and read back by the tool: the word the
+// keyboard types finds it, and the export gives the letter as typed.
+void TestTool::persianYehReadsBackAsTyped() {
+  LedgerTable t;
+  t.setRowCount(3);
+  const QStringList tea = {"85,000", QStringLiteral("خرید چای"), QStringLiteral("هزینه مواد غذایی"),
+                           QStringLiteral("دی 1405")};
+  const QStringList rice = {"40,000", QStringLiteral("برنج"), QStringLiteral("هزینه مواد غذایی"),
+                            QStringLiteral("دی 1405")};
+  for (int c = 0; c < 4; ++c) {
+    t.setCell(c, 1, tea[c]);
+    t.setCell(c, 2, rice[c]);
+  }
+  const QString path = dir_.filePath(QStringLiteral("yeh.zrv"));
+  QVERIFY(SaveLedger(path, t, 0, BackupPlan{}).ok);
+
+  // The month also written with the Arabic Yeh, as an Arabic keyboard types it.
+  const Run found =
+      RunTool({"statement", path, "--from", QStringLiteral("دي 1405"), "--to",
+               QStringLiteral("دی 1405"), "--categories", "3", "--word", QStringLiteral("چای")});
+  QCOMPARE(found.exitCode, 0);
+  const QString listed = QString::fromUtf8(found.out);
+  QVERIFY2(listed.contains(QStringLiteral("\"85,000\",خرید چای,هزینه مواد غذایی,دی 1405\r\n")),
+           found.out.constData());
+  QVERIFY(!listed.contains(QStringLiteral("برنج")));
+  QVERIFY(listed.contains(QStringLiteral("جمع -85,000")));
+
+  const Run exported = RunTool({"export", path});
+  QCOMPARE(exported.exitCode, 0);
+  const QString csv = QString::fromUtf8(exported.out);
+  QVERIFY(csv.contains(QStringLiteral("خرید چای")));
+  QVERIFY(csv.contains(QChar(0x06CC)));
+  QVERIFY(!csv.contains(QChar(0x064A)));
+}
+
+void TestTool::fullDiskIsAFailure() {
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+  const QString path = saved(GuardedBook(), 0, QStringLiteral("open.zrv"));
+  for (const QStringList &args :
+       {QStringList{"export", path}, QStringList{"info", path}, QStringList{"compare", path}}) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(KAZHVAN_TOOL_PATH), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() != 0, qPrintable(args.first()));
+    QVERIFY(!p.readAllStandardError().isEmpty());
+  }
+}
+
+// A reader that has gone: the tool says so and fails, rather than dying
+// silently or claiming success.
+void TestTool::closedPipeIsAFailure() {
+  const QString head = QStandardPaths::findExecutable(QStringLiteral("head"));
+  if (head.isEmpty()) QSKIP("no head program here");
+  LedgerTable t;
+  t.setRowCount(4001);
+  for (int r = 1; r < t.rowCount(); ++r) {
+    t.setCell(LedgerTable::Amount, r, QStringLiteral("1,000"));
+    t.setCell(LedgerTable::Description, r, QString(100, QLatin1Char('x')));
+  }
+  const QString path = saved(t, 0, QStringLiteral("large.zrv"));
+  // The reader takes one byte and leaves.
+  QProcess p, reader;
+  p.setStandardOutputProcess(&reader);
+  reader.start(head, {"-c", "1"});
+  p.start(QStringLiteral(KAZHVAN_TOOL_PATH), {"export", path});
+  QVERIFY(p.waitForFinished(30000));
+  QVERIFY(reader.waitForFinished(30000));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QVERIFY(p.exitCode() != 0);
+  QVERIFY(!p.readAllStandardError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTool)

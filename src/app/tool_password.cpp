@@ -1,0 +1,133 @@
+#include "app/tool_password.h"
+
+#include "text/amount_text.h"
+
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kWrong = QStringLiteral("رمز عبور صحیح وارد نشده است");
+const QString kNotGiven = QStringLiteral("رمز عبور داده نشد");
+const QString kNoTerminal =
+    QStringLiteral("این دفتر رمز عبور دارد: آن را در پایانه بنویسید یا با --password-stdin بدهید");
+const QString kPrompt = QStringLiteral("رمز عبور: ");
+
+bool StdinIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+// Turns the terminal's echo off for as long as it lives.
+class EchoOff {
+ public:
+  EchoOff() {
+#ifdef _WIN32
+    handle_ = GetStdHandle(STD_INPUT_HANDLE);
+    active_ = GetConsoleMode(handle_, &mode_) != 0 &&
+              SetConsoleMode(handle_, mode_ & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
+#else
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+#endif
+  }
+  ~EchoOff() {
+    if (!active_) return;
+#ifdef _WIN32
+    SetConsoleMode(handle_, mode_);
+#else
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+#endif
+  }
+  EchoOff(const EchoOff &) = delete;
+  EchoOff &operator=(const EchoOff &) = delete;
+
+ private:
+  bool active_ = false;
+#ifdef _WIN32
+  HANDLE handle_ = nullptr;
+  DWORD mode_ = 0;
+#else
+  termios saved_{};
+#endif
+};
+
+// One line of standard input without its line end; false at the end of input
+// before any character.
+bool ReadLine(QString &line) {
+  std::string bytes;
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(stdin)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    // A password has eight digits; a runaway input must not fill memory.
+    if (bytes.size() < 256) bytes.push_back(char(c));
+  }
+  if (!any) return false;
+  line = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  return true;
+}
+
+}  // namespace
+
+PasswordSource TakePasswordOption(QStringList &args) {
+  PasswordSource source;
+  source.fromStdin = args.removeAll(QStringLiteral("--password-stdin")) > 0;
+  return source;
+}
+
+bool PasswordMatches(const QString &typed, qint32 stored) {
+  const QString digits = LatinDigits(typed.trimmed());
+  if (digits.size() < 4 || stored <= 0) return false;
+  qint64 value = 0;
+  for (QChar c : digits) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    value = value * 10 + (c.unicode() - '0');
+    if (value > stored) return false;
+  }
+  return value == stored;
+}
+
+int CheckBookPassword(qint32 stored, const PasswordSource &source, QTextStream &err) {
+  if (stored == 0) return -1;
+  QString typed;
+  bool given = false;
+  if (source.fromStdin) {
+    given = ReadLine(typed);
+  } else if (StdinIsTerminal()) {
+    err << kPrompt;
+    err.flush();
+    {
+      EchoOff quiet;
+      given = ReadLine(typed);
+    }
+    // The Enter that ended the line was not echoed either.
+    err << '\n';
+  } else {
+    err << kNoTerminal << '\n';
+    return kPasswordRefused;
+  }
+  if (!given || typed.trimmed().isEmpty()) {
+    err << kNotGiven << '\n';
+    return kPasswordRefused;
+  }
+  if (!PasswordMatches(typed, stored)) {
+    err << kWrong << '\n';
+    return kPasswordRefused;
+  }
+  return -1;
+}
