@@ -25,9 +25,7 @@ struct Cell {
   bool used = false;
   double sum = 0;
 
-  static bool ReadsBackExactly(double v) {
-    return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e300;
-  }
+  static bool ReadsBackExactly(double v) { return std::isfinite(v) && v == std::trunc(v); }
   QString text() const { return used ? GroupThousands(FormatNumber(sum)) : QString(); }
   // What ParseAmount gives for the cell's text.
   double value() const {
@@ -108,7 +106,10 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
         const int column = kColumnOfKeyword[qCountTrailingZeroBits(uint(mask))];
         Cell &cell = month.cells[size_t(column - 1)];
         const double before = cell.value();
-        const double amount = LooseAmount(table.cell(LedgerTable::Amount, r));
+        const QString &text = table.cell(LedgerTable::Amount, r);
+        const double amount = LooseAmount(text);
+        // A sum past the largest number has no digits to show.
+        if (!std::isfinite(before + amount)) throw ConversionError(text);
         cell.sum = before + amount;
         cell.used = true;
       }
@@ -127,7 +128,10 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
     try {
       const auto &cells = months[i].cells;
       double savings = cells[0].value();
-      for (size_t c = 1; c < cells.size(); ++c) savings -= cells[c].value();
+      for (size_t c = 1; c < cells.size(); ++c) {
+        savings -= cells[c].value();
+        if (!std::isfinite(savings)) throw ConversionError(cells[c].text());
+      }
       result.rows[qsizetype(i)].savings = GroupThousands(FormatNumber(savings));
     } catch (const ConversionError &e) {
       result.stop = ComparisonResult::Stop::AmountFailure;

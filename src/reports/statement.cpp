@@ -6,6 +6,7 @@
 #include "text/conversion_error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The scan starts from month 12 of 1400 and month 1 of 1388 and widens.
@@ -89,11 +90,15 @@ StatementResult BuildStatement(const LedgerTable &table, const StatementFilter &
       result.rows.append(table.entry(r));
       try {
         // The sign follows the heading alone, whatever box selected it.
-        const double value = StrictAmount(table.cell(LedgerTable::Amount, r));
+        const QString &text = table.cell(LedgerTable::Amount, r);
+        const double value = StrictAmount(text);
         if (mask & (1 << kIncome))
           net += value;
         else
           net -= value;
+        // A total past the largest number has no digits to show; the
+        // amount is named as it was read, like one that does not read.
+        if (!std::isfinite(net)) throw ConversionError(QString(text).remove(QLatin1Char(',')));
       } catch (const ConversionError &e) {
         result.stop = StatementResult::Stop::ListingFailure;
         result.failedText = e.text();

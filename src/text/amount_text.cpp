@@ -61,6 +61,30 @@ double ReadDecimal(const QString &text, QChar separator, const QString &reported
   return negative ? -v : v;
 }
 
+// A number written as "-1.25e+23" or "1e-05" in plain digits, with the
+// same significant digits: a grouped "1e+,300" would read as 1300.
+QString Positional(const QString &text) {
+  const qsizetype e = text.indexOf(QLatin1Char('e'));
+  if (e < 0) return text;
+  QString digits = text.left(e);
+  const int exponent = text.mid(e + 1).toInt();
+  const bool negative = digits.startsWith(QLatin1Char('-'));
+  if (negative) digits.remove(0, 1);
+  const qsizetype point = digits.indexOf(QLatin1Char('.'));
+  const qsizetype whole = point < 0 ? digits.size() : point;
+  digits.remove(QLatin1Char('.'));
+  // The point goes after this many digits.
+  const qsizetype at = whole + exponent;
+  QString plain;
+  if (at <= 0)
+    plain = QStringLiteral("0.") + QString(-at, QLatin1Char('0')) + digits;
+  else if (at >= digits.size())
+    plain = digits + QString(at - digits.size(), QLatin1Char('0'));
+  else
+    plain = digits.left(at) + QLatin1Char('.') + digits.mid(at);
+  return negative ? QLatin1Char('-') + plain : plain;
+}
+
 template <typename Int>
 Int ReadDigits(const QString &text) {
   QString kept = KeepDigitsAndLeadingMinus(text);
@@ -182,9 +206,14 @@ bool IsAmountKey(QChar c) {
 
 QString FormatNumber(double value) {
   if (value == 0) return QStringLiteral("0");
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e300)
-    return QString::number(value, 'f', 0);
-  QString s = QString::number(value, 'g', 15);
+  // Beyond 2^53 a double holds only some whole numbers; the fewest digits
+  // that read back as the same double are the ones that were typed.
+  constexpr double kExactWhole = 9007199254740992.0;
+  if (std::isfinite(value) && value == std::trunc(value))
+    return std::fabs(value) < kExactWhole
+               ? QString::number(value, 'f', 0)
+               : Positional(QString::number(value, 'g', QLocale::FloatingPointShortest));
+  QString s = Positional(QString::number(value, 'g', 15));
   const QChar sep = DecimalSeparator();
   if (sep != QLatin1Char('.')) s.replace(QLatin1Char('.'), sep);
   return s;

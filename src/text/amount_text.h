@@ -38,9 +38,10 @@ QString LatinDigits(const QString &text);
 // backspace (code 8).
 bool IsAmountKey(QChar c);
 
-// A number as decimal text: whole values as plain digits (with "-" when
-// negative), others with up to 15 significant digits, using the decimal
-// separator set below.
+// A number as decimal text, never in exponent form: whole values as plain
+// digits (with "-" when negative; past 2^53 the fewest digits that read back
+// as the same number), others with up to 15 significant digits, using the
+// decimal separator set below. Not finite: "inf" or "nan".
 QString FormatNumber(double value);
 
 // The user's decimal separator, from the system locale unless set.

@@ -1,13 +1,45 @@
 #include "ui/fit_text_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+
+namespace {
+// The room the style leaves for the text: the cell less its margins.
+int Room(const QStyleOptionViewItem &option) {
+  return option.rect.width() - 8;
+}
+}  // namespace
+
+QString FitTextDelegate::NumberTooWideMark() {
+  return QString(QChar(0x2026));
+}
+
+bool FitTextDelegate::IsNumberText(const QString &text) {
+  bool digit = false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= '0' && u <= '9') || (u >= 0x06F0 && u <= 0x06F9) || (u >= 0x0660 && u <= 0x0669))
+      digit = true;
+    else if (u != ',' && u != '.' && u != '-' && u != '+' && u != 0x066B && u != 0x066C &&
+             u != 0x060C)
+      return false;
+  }
+  return digit;
+}
+
+bool FitTextDelegate::TooWide(const QStyleOptionViewItem &option, const QString &text) {
+  const int room = Room(option);
+  return room > 0 && !text.isEmpty() && QFontMetrics(option.font).horizontalAdvance(text) > room;
+}
 
 void FitTextDelegate::initStyleOption(QStyleOptionViewItem *option,
                                       const QModelIndex &index) const {
   QStyledItemDelegate::initStyleOption(option, index);
-  // The room the style leaves for the text: the cell less its margins.
-  const int room = option->rect.width() - 8;
+  const int room = Room(*option);
   if (room <= 0 || option->text.isEmpty()) return;
   QFont font = option->font;
   int pixels = QFontInfo(font).pixelSize();
@@ -18,4 +50,33 @@ void FitTextDelegate::initStyleOption(QStyleOptionViewItem *option,
   }
   option->font = font;
   option->fontMetrics = QFontMetrics(font);
+  if (TooWide(*option, option->text) && IsNumberText(option->text))
+    option->text = NumberTooWideMark();
+}
+
+bool FitTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                const QStyleOptionViewItem &option, const QModelIndex &index) {
+  if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
+    const QString whole = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem shown = option;
+    initStyleOption(&shown, index);
+    if (!whole.isEmpty() && (shown.text != whole || TooWide(shown, whole))) {
+      QToolTip::showText(event->globalPos(), whole, view->viewport(), view->visualRect(index));
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void ShowFittedNumber(QLabel *label, const QString &text, int pixelSize) {
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  const int room = label->contentsRect().width() - 2;
+  while (font.pixelSize() > FitTextDelegate::kSmallestPixelSize &&
+         QFontMetrics(font).horizontalAdvance(text) > room)
+    font.setPixelSize(font.pixelSize() - 1);
+  const bool tooWide = QFontMetrics(font).horizontalAdvance(text) > room;
+  label->setFont(font);
+  label->setText(tooWide ? FitTextDelegate::NumberTooWideMark() : text);
+  label->setToolTip(tooWide ? text : QString());
 }

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -101,6 +102,12 @@ inline StatementResult Statement(const LedgerTable &t, const StatementFilter &f)
         net = net + v;
       else
         net = net - v;
+      if (!std::isfinite(net)) {
+        res.stop = StatementResult::Stop::ListingFailure;
+        res.failedText = a;
+        res.message = ConversionError(a).message();
+        return res;
+      }
     }
   }
   res.hasTotal = true;
@@ -150,12 +157,16 @@ inline ComparisonResult Comparison(const LedgerTable &t) {
         if (col == 0) continue;
         const double before = ParseAmount(grid[row][col]);
         const double amount = ParseAmount(t.cell(LedgerTable::Amount, r));
+        if (!std::isfinite(before + amount)) throw ConversionError(t.cell(LedgerTable::Amount, r));
         grid[row][col] = GroupThousands(FormatNumber(before + amount));
       }
     }
     for (QStringList &row : grid) {
       double s = ParseAmount(row[1]);
-      for (int c = 2; c <= 10; ++c) s = s - ParseAmount(row[c]);
+      for (int c = 2; c <= 10; ++c) {
+        s = s - ParseAmount(row[c]);
+        if (!std::isfinite(s)) throw ConversionError(row[c]);
+      }
       row[11] = GroupThousands(FormatNumber(s));
     }
   } catch (const ConversionError &err) {

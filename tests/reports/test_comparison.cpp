@@ -13,6 +13,7 @@ using Stop = ComparisonResult::Stop;
 
 const QString hIncome = QStringLiteral("درآمد");
 const QString hFood = QStringLiteral("هزینه مواد غذایی");
+const QString hRent = QStringLiteral("هزینه اجاره");
 
 // The rows as the grid shows them, one list of twelve texts per month.
 QList<QStringList> Texts(const ComparisonResult &r) {
@@ -111,6 +112,16 @@ class TestComparison : public QObject {
                  {"0.2", "", hFood, "تیر 1390"},
                  {"0.1", "", hFood, "تیر 1390"}})
         << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-,0.4")};
+    {
+      // Sums past 10^21 in plain digits: "1e+,300" would read as 1,300.
+      const QString e21 = GroupThousands("1" + QString(21, '0'));
+      const QString e300 = GroupThousands("1" + QString(300, '0'));
+      QTest::newRow("huge sums in plain digits")
+          << Book({{e21, "", hIncome, "تیر 1390"},
+                   {e300, "", hFood, "تیر 1390"},
+                   {"0.00001", "", hRent, "تیر 1390"}})
+          << QList<QStringList>{Row("139004", {{1, e21}, {2, "0,.00,001"}, {3, e300}}, "-" + e300)};
+    }
     QTest::newRow("earliest month before 1380")
         << Book({{"5", "", hIncome, "مهر 1370"}, {"6", "", hIncome, "آبان 1370"}})
         << QList<QStringList>{Row("137007", {{1, "5"}}, "5"), Row("137008", {{1, "6"}}, "6")};
@@ -156,6 +167,19 @@ class TestComparison : public QObject {
         << QChar('.') << int(Stop::AmountFailure)
         << QList<QStringList>{Row("139004", {{3, "5"}}, ""), Row("139005", {}, "")}
         << QString(400, QLatin1Char('9'));
+  }
+
+  void sumsPastTheLargestNumber() {
+    // Each amount is a number; their sum is none, and no digits would tell it.
+    const QString big = "1" + QString(308, '0');
+    const ComparisonResult cell =
+        BuildComparisonTable(Book({{big, "", hFood, "تیر 1390"}, {big, "", hFood, "تیر 1390"}}));
+    QCOMPARE(int(cell.stop), int(Stop::AmountFailure));
+    QCOMPARE(cell.failedText, big);
+    const ComparisonResult savings =
+        BuildComparisonTable(Book({{big, "", hFood, "تیر 1390"}, {big, "", hRent, "تیر 1390"}}));
+    QCOMPARE(int(savings.stop), int(Stop::AmountFailure));
+    for (const ComparisonRow &row : savings.rows) QVERIFY(!row.savings.contains(QLatin1Char('n')));
   }
 
   void failures() {

@@ -200,6 +200,18 @@ class TestStatement : public QObject {
     QTest::newRow("amount forms") << amounts << Filter(f90, f90, {1, 3})
                                   << QStringList{"big", "point", "dot", "plus"}
                                   << Total("124,998,2.5");
+    // Never in exponent form: "جمع -,1e+,300" would read as -1,300.
+    const QString e300 = GroupThousands("1" + QString(300, '0'));
+    const QString e21 = GroupThousands("1" + QString(21, '0'));
+    QTest::newRow("huge totals in plain digits")
+        << Book({{e300, "huge", hFood, f90}}) << Filter(f90, f90, {3}) << QStringList{"huge"}
+        << Total("-" + e300);
+    QTest::newRow("past 10^21") << Book({{e21, "a", hIncome, f90}, {e21, "b", hIncome, f90}})
+                                << Filter(f90, f90, {1}) << QStringList{"a", "b"}
+                                << Total(GroupThousands("2" + QString(21, '0')));
+    QTest::newRow("a small fraction")
+        << Book({{"0.00001", "tiny", hIncome, f90}}) << Filter(f90, f90, {1}) << QStringList{"tiny"}
+        << Total("0,.00,001");
   }
   void listing() {
     QFETCH(LedgerTable, book);
@@ -249,6 +261,11 @@ class TestStatement : public QObject {
     QTest::newRow("point where the separator is another")
         << Book({{"12.5", "a", hFood, f90}}) << QChar(0x066B) << int(Stop::ListingFailure)
         << QStringList{"a"} << QStringLiteral("12.5");
+    // Each amount is a number; their total is none, and no digits would tell it.
+    const QString big = "1" + QString(308, '0');
+    QTest::newRow("total past the largest number")
+        << Book({{big, "a", hFood, f90}, {big, "b", hFood, f90}}) << QChar('.')
+        << int(Stop::ListingFailure) << QStringList{"a", "b"} << big;
     QTest::newRow("unlisted bad amounts do not matter")
         << Book({{"", "a", hFood, QStringLiteral("مهر 1395")},
                  {"", "b", hRent, f90},

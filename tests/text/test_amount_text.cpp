@@ -384,13 +384,29 @@ class TestAmountText : public QObject {
     QTest::newRow("fraction of a large amount") << 1234567.25 << point << "1234567.25";
     QTest::newRow("user's separator") << 12.5 << comma << "12,5";
     QTest::newRow("whole with another separator") << 42.0 << comma << "42";
+    // Never in exponent form: grouped, "1e+300" would read as 1300.
+    QTest::newRow("10^21") << 1e21 << point << "1" + QString(21, '0');
+    QTest::newRow("-10^21") << -1e21 << point << "-1" + QString(21, '0');
+    QTest::newRow("10^23, as typed") << 1e23 << point << "1" + QString(23, '0');
+    QTest::newRow("10^300") << 1e300 << point << "1" + QString(300, '0');
+    QTest::newRow("largest double")
+        << 1.7976931348623157e308 << point << "17976931348623157" + QString(292, '0');
+    QTest::newRow("2^53 and one more step") << 9007199254740994.0 << point << "9007199254740994";
+    QTest::newRow("fraction past 10^15") << 1234567890123456.5 << point << "1234567890123460";
+    QTest::newRow("small fraction") << 0.00001 << point << "0.00001";
+    QTest::newRow("small fraction, separator") << -0.000125 << comma << "-0,000125";
+    QTest::newRow("third of a millionth") << 1.0 / 3e6 << point << "0.000000333333333333333";
   }
   void formatNumber() {
     QFETCH(double, value);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
     SetDecimalSeparator(separator);
-    QCOMPARE(FormatNumber(value), expected);
+    const QString text = FormatNumber(value);
+    QCOMPARE(text, expected);
+    QVERIFY(!text.contains(QLatin1Char('e')));
+    // Whole values read back as the very same number.
+    if (value == std::trunc(value)) QCOMPARE(ParseAmount(text), value);
   }
 
   // The message goes to the user's error box: Persian, naming the text.

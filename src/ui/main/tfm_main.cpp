@@ -754,7 +754,7 @@ void Tfm_main::openCellEditor() {
 void Tfm_main::totalsChanged() {
   if (!editor_) return;
   for (int i = 1; i <= 10; ++i)
-    labels_[size_t(i - 1)]->setText(concealed_ ? QString() : editor_->totalLabel(i));
+    ShowFittedNumber(labels_[size_t(i - 1)], concealed_ ? QString() : editor_->totalLabel(i), 13);
 }
 
 void Tfm_main::concealBook(bool concealed) {

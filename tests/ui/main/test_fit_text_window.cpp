@@ -1,9 +1,11 @@
 #include "ui/fit_text_delegate.h"
 #include "ui/fonts.h"
 
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -50,6 +52,98 @@ class TestFitText : public QObject {
     // Whatever was shrunk fits, unless even the smallest size is too wide.
     if (pixels > FitTextDelegate::kSmallestPixelSize)
       QVERIFY(option.fontMetrics.horizontalAdvance(text) <= width - 8);
+  }
+
+  // Where even the smallest size is too wide, a number shows no digit at
+  // all: any part of "-21,667,724,000" reads as another number.
+  void numbersTooWideShowOnlyTheMark_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");
+    const QString mark = FitTextDelegate::NumberTooWideMark();
+    QTest::newRow("savings") << "-21,667,724,000,000,000" << 80 << mark;
+    QTest::newRow("plain digits") << "1000000000000000000000000" << 80 << mark;
+    QTest::newRow("fraction") << "12,345,678,901.25" << 40 << mark;
+    QTest::newRow("Persian digits") << QStringLiteral("۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹") << 60 << mark;
+    QTest::newRow("fits when smaller") << "20,000,000" << 80 << "20,000,000";
+    QTest::newRow("a heading keeps its words")
+        << QStringLiteral("هزینه مسافرت ، خودرو ، تفریحات و چیزهای دیگر") << 80
+        << QStringLiteral("هزینه مسافرت ، خودرو ، تفریحات و چیزهای دیگر");
+    QTest::newRow("digits in a description are words")
+        << "12345678901234567890 x" << 40 << "12345678901234567890 x";
+  }
+  void numbersTooWideShowOnlyTheMark() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    ExposedDelegate delegate;
+    const QStyleOptionViewItem option = delegate.optionFor(model.index(0, 0), width);
+    QCOMPARE(option.text, shown);
+    QVERIFY(option.fontMetrics.horizontalAdvance(option.text) <= width - 8 || shown == text);
+  }
+
+  // A total under a picture: smaller when it must be, the mark and the
+  // tooltip when even that is too wide, never part of its digits.
+  void totalLabelsNeverShowPartOfANumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("usual") << "1,250,000" << true;
+    QTest::newRow("a trillion, smaller") << "1,000,000,000,000" << true;
+    QTest::newRow("largest total") << "9,223,372,036,854,775,807" << false;
+    QTest::newRow("negative") << "-9,223,372,036,854,775,807" << false;
+    QTest::newRow("empty") << QString() << true;
+  }
+  void totalLabelsNeverShowPartOfANumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QLabel label;
+    label.setFont(UiFont(13));
+    label.setGeometry(0, 0, 100, 20);
+    ShowFittedNumber(&label, text, 13);
+    if (whole) {
+      QCOMPARE(label.text(), text);
+      QVERIFY(QFontMetrics(label.font()).horizontalAdvance(text) <= 100);
+      QCOMPARE(label.toolTip(), QString());
+    } else {
+      QCOMPARE(label.text(), FitTextDelegate::NumberTooWideMark());
+      QCOMPARE(label.toolTip(), text);
+    }
+    // The next total starts again from the full size.
+    ShowFittedNumber(&label, QStringLiteral("5"), 13);
+    QCOMPARE(QFontInfo(label.font()).pixelSize(), 13);
+    QCOMPARE(label.toolTip(), QString());
+  }
+
+  // The cell's tooltip gives the whole text wherever the cell cannot.
+  void tooltipShowsTheWholeText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("number too wide") << "-21,667,724,000,000,000" << true;
+    QTest::newRow("words too wide")
+        << QStringLiteral("هزینه مسافرت ، خودرو ، تفریحات و چیزهای دیگر") << true;
+    QTest::newRow("fits") << "950,000" << false;
+  }
+  void tooltipShowsTheWholeText() {
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    QTableView view;
+    view.setFont(UiFont(15));
+    view.setModel(&model);
+    view.setItemDelegate(new FitTextDelegate(&view));
+    view.setColumnWidth(0, 80);
+    view.resize(200, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QToolTip::hideText();
+    const QPoint at = view.visualRect(model.index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip ? text : QString());
+    QToolTip::hideText();
   }
 };
 
