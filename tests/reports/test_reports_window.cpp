@@ -1,6 +1,7 @@
 #include "support/queued_prompter.h"
 
 #include "app/app_state.h"
+#include "ledger/ledger_file.h"
 #include "reports/comparison.h"
 #include "reports/report_grid.h"
 #include "reports/statement.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -497,6 +499,12 @@ class TestReportsWindow : public QObject {
          {"9,500,000", QStringLiteral("حقوق ماه"), hIncome, QStringLiteral("اردیبهشت 1404")},
          {"400,000", QStringLiteral("دارو"), QStringLiteral("سایر مخارج"),
           QStringLiteral("اردیبهشت 1404")}});
+    // As the family sees it after a restart: written to a file and read back.
+    QTemporaryDir disk;
+    const QString file = disk.filePath(QStringLiteral("doraradi.zrv"));
+    QVERIFY(SaveLedger(file, state.table, 0, BackupPlan{}).ok);
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(file, state.table, password), LoadStatus::Complete);
     Tfm_goz goz(state, prompter);
     goz.show();
     SetRange(goz, "اسفند", "1403", "اردیبهشت", "1404");
