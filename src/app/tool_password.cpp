@@ -2,6 +2,7 @@
 
 #include "text/amount_text.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,16 @@ bool StdinIsTerminal() {
 #endif
 }
 
+#ifndef _WIN32
+// Ctrl+C while the echo is off must not leave the terminal without it.
+termios g_savedTerminal{};
+void RestoreTerminalAndStop(int signal) {
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+#endif
+
 // Turns the terminal's echo off for as long as it lives.
 class EchoOff {
  public:
@@ -39,9 +50,14 @@ class EchoOff {
               SetConsoleMode(handle_, mode_ & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
 #else
     if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    g_savedTerminal = saved_;
     termios quiet = saved_;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    if (active_) {
+      previousInt_ = std::signal(SIGINT, RestoreTerminalAndStop);
+      previousTerm_ = std::signal(SIGTERM, RestoreTerminalAndStop);
+    }
 #endif
   }
   ~EchoOff() {
@@ -50,6 +66,8 @@ class EchoOff {
     SetConsoleMode(handle_, mode_);
 #else
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
 #endif
   }
   EchoOff(const EchoOff &) = delete;
@@ -62,6 +80,8 @@ class EchoOff {
   DWORD mode_ = 0;
 #else
   termios saved_{};
+  void (*previousInt_)(int) = SIG_DFL;
+  void (*previousTerm_)(int) = SIG_DFL;
 #endif
 };
 
@@ -117,6 +137,7 @@ int CheckBookPassword(qint32 stored, const PasswordSource &source, QTextStream &
     }
     // The Enter that ended the line was not echoed either.
     err << '\n';
+    err.flush();
   } else {
     err << kNoTerminal << '\n';
     return kPasswordRefused;
