@@ -3,6 +3,8 @@
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
+#include <cmath>
+
 namespace {
 // The panel's labels in the order of the comparison's columns 1 .. 10, so
 // the printed totals stand in the same order as the comparison's titles.
@@ -79,6 +81,8 @@ ReportSheet ComparisonSheet(const ComparisonResult &result, const SolarDate &pri
   }
   s.columnWeights = QList<int>(12, 80);
   s.columnWeights[0] = 110;
+  // A sum past the largest number has no digits to show.
+  if (!std::isfinite(savings)) readable = false;
   if (!result.rows.isEmpty() && readable && result.stop == ComparisonResult::Stop::None)
     s.closingLines << QStringLiteral("جمع پس انداز ") + GroupThousands(FormatNumber(savings));
   s.landscape = true;

@@ -1,5 +1,6 @@
 #include "reports/report_sheet.h"
 #include "support/ledger_books.h"
+#include "text/amount_text.h"
 #include "text/csv_writer.h"
 
 #include <QtTest>
@@ -84,6 +85,22 @@ class TestReportSheet : public QObject {
     QCOMPARE(s.closingLines, QStringList{"جمع پس انداز 1,000"});
     QCOMPARE(ComparisonRecords(r).size(), 3);
     QCOMPARE(ComparisonRecords(r)[1], r.rows[0].texts());
+  }
+
+  // Each month's savings is a number, their sum is none: no line that would
+  // read "inf", and huge sums in plain digits.
+  void comparisonSheetSavingsNeverLie() {
+    const QString big = "1" + QString(308, '0');
+    const LedgerTable past =
+        Book({{big, "", hIncome, "اسفند 1389"}, {big, "", hIncome, "فروردین 1390"}});
+    const ComparisonResult r = BuildComparisonTable(past);
+    QCOMPARE(int(r.stop), int(ComparisonResult::Stop::None));
+    QVERIFY(ComparisonSheet(r, SolarDate{1390, 2, 3}).closingLines.isEmpty());
+
+    const QString e300 = "1" + QString(300, '0');
+    const LedgerTable huge = Book({{e300, "", hIncome, "اسفند 1389"}});
+    QCOMPARE(ComparisonSheet(BuildComparisonTable(huge), SolarDate{1390, 2, 3}).closingLines,
+             QStringList{QStringLiteral("جمع پس انداز ") + GroupThousands(e300)});
   }
 
   void ledgerSheetFollowsTheScopeSwitch_data() {
