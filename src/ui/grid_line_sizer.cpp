@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-GridLineSizer::GridLineSizer(QTableView *view) : QObject(view), view_(view) {
-  view_->viewport()->setMouseTracking(true);
-  view_->viewport()->installEventFilter(this);
+GridLineSizer::GridLineSizer(QTableView *view)
+    : QObject(view), view_(view), viewport_(view->viewport()) {
+  viewport_->setMouseTracking(true);
+  viewport_->installEventFilter(this);
 }
 
 GridLineSizer::Line GridLineSizer::lineAt(const QPoint &pos) const {
@@ -65,7 +66,10 @@ void GridLineSizer::showCursor(const Line &line) {
 }
 
 bool GridLineSizer::eventFilter(QObject *object, QEvent *event) {
-  if (object != view_->viewport()) return false;
+  // Compared with the viewport kept at the start: while the view is being
+  // destroyed its viewport still sends events, and the view can no longer
+  // be asked for it.
+  if (object != viewport_) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

@@ -5,6 +5,7 @@
 
 class QHeaderView;
 class QTableView;
+class QWidget;
 
 // Lets the user drag the lines between a grid's cells to change row heights
 // and column widths, wherever the lines are: also where the grid shows no
@@ -31,6 +32,7 @@ class GridLineSizer : public QObject {
   void showCursor(const Line &line);
 
   QTableView *view_;
+  QWidget *viewport_;
   Line dragged_;
   int startPos_ = 0;
   int startSize_ = 0;

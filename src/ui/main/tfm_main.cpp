@@ -243,6 +243,9 @@ Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QW
 }
 
 Tfm_main::~Tfm_main() {
+  // The widgets' own destruction moves the focus; this window's part is gone
+  // by then and must hear nothing of it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   state_.history.setChangeHandler(nullptr);
   // The view must let go of the model before the model goes.
   if (sg1) sg1->setModel(nullptr);
