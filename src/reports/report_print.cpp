@@ -18,6 +18,8 @@ constexpr double kMarginMm = 12;
 constexpr double kPadXMm = 1.2;  // inside a cell, left and right
 constexpr double kPadYMm = 0.9;  // inside a cell, top and bottom
 constexpr double kGapMm = 4;     // between heading, table and closing lines
+// The smallest a cell's word is drawn before it is broken across lines.
+constexpr double kSmallestCellPoints = 5.5;
 constexpr int kTextFlags = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap;
 
 QFont PrintFont(double points, bool bold = false) {
@@ -33,6 +35,18 @@ std::vector<double> Spread(const QList<int> &weights, int columns, double width)
   if (weights.size() == columns && sum > 0)
     for (int c = 0; c < columns; ++c) widths[size_t(c)] = width * weights[c] / sum;
   return widths;
+}
+
+// A cell's font for its text. A single word that does not fit its column, a
+// long amount above all, is drawn smaller, as the windows' grids draw it,
+// rather than broken across two lines; text with blanks wraps as it is.
+QFont CellFont(const QString &text, const QFont &font, const QPaintDevice &device, double inner) {
+  if (text.isEmpty() || text.contains(QLatin1Char(' '))) return font;
+  const double advance = QFontMetricsF(font, &device).horizontalAdvance(text);
+  if (advance <= inner) return font;
+  QFont smaller = font;
+  smaller.setPointSizeF(std::max(font.pointSizeF() * inner / advance * 0.98, kSmallestCellPoints));
+  return smaller;
 }
 
 // One line of text across the area, wrapped when it is longer.
@@ -105,12 +119,12 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
 
 double SheetPages::cellHeight(const QStringList &cells, const QFont &font,
                               const std::vector<double> &widths) const {
-  const QFontMetricsF fm(font, &device_);
   const double pad = kPadXMm * mm_;
-  double h = fm.height();
+  double h = QFontMetricsF(font, &device_).height();
   for (size_t c = 0; c < widths.size(); ++c) {
     const QString text = cells.value(qsizetype(c));
     const double inner = std::max(widths[c] - 2 * pad, 1.0);
+    const QFontMetricsF fm(CellFont(text, font, device_, inner), &device_);
     if (text.isEmpty() || fm.horizontalAdvance(text) <= inner) continue;
     h = std::max(h, fm.boundingRect(QRectF(0, 0, inner, 1e9), kTextFlags, text).height());
   }
@@ -129,14 +143,16 @@ void SheetPages::paintRow(QPainter &painter, const QStringList &cells,
                           const std::vector<double> &widths, double top, double height,
                           const QFont &font, bool titles) const {
   const double pad = kPadXMm * mm_;
-  painter.setFont(font);
   // Column 0 stands at the right, as in the windows.
   double right = area_.right();
   for (size_t c = 0; c < widths.size(); ++c) {
     const QRectF cell(right - widths[c], area_.top() + top, widths[c], height);
     if (titles) painter.fillRect(cell, QColor(230, 230, 230));
     painter.drawRect(cell);
-    painter.drawText(cell.adjusted(pad, 0, -pad, 0), kTextFlags, cells.value(qsizetype(c)));
+    const QString text = cells.value(qsizetype(c));
+    const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
+    painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
+    painter.drawText(inner, kTextFlags, text);
     right -= widths[c];
   }
 }

@@ -154,6 +154,30 @@ class TestReportPdf : public QObject {
     QVERIFY(text.contains(Letters(QStringLiteral("تلفن،موبایل"))));
   }
 
+  // Amounts of ten digits and the savings of a bad month are single words
+  // wider than their columns: they shrink to fit instead of breaking across
+  // two lines, so a row never grows taller for them.
+  void longAmountsStayOnOneLine() {
+    QList<LedgerEntry> entries;
+    for (int m = 0; m < 60; ++m)
+      entries << LedgerEntry{"1,000", "", QStringLiteral("درآمد"),
+                             PeriodText(PeriodKey((1390 + m / 12) * 100 + m % 12 + 1))};
+    const ReportSheet sheet = ComparisonSheet(BuildComparisonTable(Book(entries)), {1396, 1, 1});
+    ReportSheet wide = sheet;
+    for (QStringList &row : wide.rows) {
+      row[1] = QStringLiteral("1,225,010,000");
+      row[11] = QStringLiteral("-,453,521,000");
+    }
+    QList<QList<int>> narrowRows, wideRows;
+    QCOMPARE(LaidOutPages(wide, &wideRows), LaidOutPages(sheet, &narrowRows));
+    QCOMPARE(wideRows, narrowRows);
+    const QString pdf = dir.filePath("wide.pdf");
+    QVERIFY(WriteSheetPdf(wide, pdf));
+    const QString text = poppler::Text(pdf, 1);
+    QVERIFY2(text.contains(QLatin1String("1,225,010,000")), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(QLatin1String("453,521,000")), qPrintable(text.left(400)));
+  }
+
   void unwritableFileIsReported() {
     const ReportSheet sheet =
         StatementSheet(WholeRange(), StatementResult(), SolarDate{1404, 1, 1});
