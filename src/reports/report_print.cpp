@@ -3,12 +3,15 @@
 #include "ui/fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -47,6 +50,37 @@ QFont CellFont(const QString &text, const QFont &font, const QPaintDevice &devic
   QFont smaller = font;
   smaller.setPointSizeF(std::max(font.pointSizeF() * inner / advance * 0.98, kSmallestCellPoints));
   return smaller;
+}
+
+// Text into a rectangle, as QPainter::drawText lays it out. A print preview
+// records its pages as pictures, and a picture replays every run of text on
+// its own, left to right, so the blanks and colons at the ends of Persian
+// runs move ("اسفند1403"); there the text goes as glyphs already placed.
+void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &text) {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Picture) {
+    painter.drawText(rect, flags, text);
+    return;
+  }
+  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+  option.setTextDirection(painter.layoutDirection());
+  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+  QTextLayout layout(text, painter.font(), painter.device());
+  layout.setTextOption(option);
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(rect.width());
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  double top = rect.top();
+  if (flags & Qt::AlignVCenter)
+    top += (rect.height() - height) / 2;
+  else if (flags & Qt::AlignBottom)
+    top += rect.height() - height;
+  for (const QGlyphRun &run : layout.glyphRuns())
+    painter.drawGlyphRun(QPointF(rect.left(), top), run);
 }
 
 // One line of text across the area, wrapped when it is longer.
@@ -152,7 +186,7 @@ void SheetPages::paintRow(QPainter &painter, const QStringList &cells,
     const QString text = cells.value(qsizetype(c));
     const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
     painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
-    painter.drawText(inner, kTextFlags, text);
+    DrawText(painter, inner, kTextFlags, text);
     right -= widths[c];
   }
 }
@@ -172,8 +206,8 @@ void SheetPages::paint(QPainter &painter, int page) const {
         auto line = [&](const QString &text, const QFont &font, int align) {
           const double h = LineHeight(text, font, device_, width);
           painter.setFont(font);
-          painter.drawText(QRectF(area_.left(), y, width, h),
-                           align | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap, text);
+          DrawText(painter, QRectF(area_.left(), y, width, h),
+                   align | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap, text);
           y += h;
         };
         line(sheet_.programName, fonts_.program, Qt::AlignHCenter);
@@ -193,7 +227,7 @@ void SheetPages::paint(QPainter &painter, int page) const {
         painter.setFont(fonts_.closing);
         for (const QString &text : sheet_.closingLines) {
           const double h = LineHeight(text, fonts_.closing, device_, width);
-          painter.drawText(QRectF(area_.left(), y, width, h), kTextFlags, text);
+          DrawText(painter, QRectF(area_.left(), y, width, h), kTextFlags, text);
           y += h;
         }
         break;
@@ -211,8 +245,8 @@ void SheetPages::paint(QPainter &painter, int page) const {
   painter.setFont(fonts_.footer);
   const QString footer = QStringLiteral("صفحه %1 از %2").arg(page + 1).arg(pageCount());
   const double fh = QFontMetricsF(fonts_.footer, &device_).height();
-  painter.drawText(QRectF(area_.left(), area_.bottom() - fh, width, fh),
-                   Qt::AlignHCenter | Qt::AlignVCenter, footer);
+  DrawText(painter, QRectF(area_.left(), area_.bottom() - fh, width, fh),
+           Qt::AlignHCenter | Qt::AlignVCenter, footer);
   painter.restore();
 }
 

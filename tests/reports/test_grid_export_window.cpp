@@ -6,6 +6,8 @@
 #include "ledger/ledger_file.h"
 #include "reports/comparison.h"
 #include "reports/report_grid.h"
+#include "reports/report_print.h"
+#include "reports/report_sheet.h"
 #include "reports/statement.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
@@ -18,10 +20,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -279,6 +286,75 @@ class TestGridExportWindow : public QObject {
     QApplication::setActiveWindow(&w);
     QTest::qWait(50);
     QCOMPARE(w.sg_goz->rowCount(), 4);
+  }
+
+  // The preview records its pages as pictures and replays them: what it
+  // shows must be the page the printer gets, the blank of "اسفند 1403" and
+  // the colon of "تاریخ چاپ: " in their places.
+  void previewShowsThePrintedPage() {
+    QList<LedgerEntry> entries;
+    for (int i = 0; i < 20; ++i)
+      entries << LedgerEntry{"12,500", QStringLiteral("نان و شیر: صبحانه"),
+                             QStringLiteral("هزینه مواد غذایی"), QStringLiteral("اسفند 1403")};
+    StatementFilter f;
+    f.fromKey = 140312;
+    f.toKey = 140402;
+    f.categories = {true, true, true};
+    const ReportSheet sheet = StatementSheet(f, BuildStatement(Book(entries), f), {1404, 2, 15});
+    QPrinter printer;
+    printer.setResolution(150);
+    SetSheetPageLayout(sheet, printer);
+    const QRect paper = printer.pageLayout().fullRectPixels(150);
+    const QRect paint = printer.pageLayout().paintRectPixels(150);
+
+    // The page as it goes to paper, painted straight onto an image of the
+    // printer's resolution.
+    QImage printed(paper.size(), QImage::Format_RGB32);
+    printed.setDotsPerMeterX(qRound(150 / 0.0254));
+    printed.setDotsPerMeterY(qRound(150 / 0.0254));
+    printed.fill(Qt::white);
+    {
+      const SheetPages pages(sheet, printer, QRectF(QPointF(0, 0), QSizeF(paint.size())));
+      QPainter painter(&printed);
+      painter.translate(paint.topLeft());
+      pages.paint(painter, 0);
+    }
+
+    QPrintPreviewWidget preview(&printer);
+    connect(&preview, &QPrintPreviewWidget::paintRequested, this,
+            [&sheet](QPrinter *target) { PaintSheet(sheet, *target); });
+    preview.resize(800, 1000);
+    preview.show();
+    preview.updatePreview();
+    QCOMPARE(preview.pageCount(), 1);
+    auto *view = preview.findChild<QGraphicsView *>();
+    QVERIFY(view && view->scene());
+    QGraphicsItem *page = nullptr;
+    for (QGraphicsItem *item : view->scene()->items())
+      if (!item->parentItem()) page = item;
+    QVERIFY(page);
+    QImage shown(paper.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+      QPainter painter(&shown);
+      view->scene()->render(&painter, QRectF(shown.rect()),
+                            page->mapRectToScene(QRectF(QPointF(0, 0), QSizeF(paper.size()))));
+    }
+
+    // Compared at a quarter of the size, so that the glyphs' own edges do
+    // not count, only where the text stands.
+    const QImage a =
+        printed.scaled(paper.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b = shown.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int ink = 0, apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const int ga = qGray(a.pixel(x, y)), gb = qGray(b.pixel(x, y));
+        ink += ga < 200;
+        apart += std::abs(ga - gb) > 60;
+      }
+    QVERIFY(ink > 1000);
+    QVERIFY2(apart * 100 < ink, qPrintable(QStringLiteral("%1 of %2").arg(apart).arg(ink)));
   }
 
   // With KAZHVAN_SHOTS set to a folder, the first page of a statement saved
