@@ -52,15 +52,15 @@ QFont CellFont(const QString &text, const QFont &font, const QPaintDevice &devic
   return smaller;
 }
 
-// Text into a rectangle, as QPainter::drawText lays it out. A print preview
-// records its pages as pictures, and a picture replays every run of text on
-// its own, left to right, so the blanks and colons at the ends of Persian
-// runs move ("اسفند1403"); there the text goes as glyphs already placed.
+// Text into a rectangle, laid out as QPainter::drawText breaks its lines but
+// with every line of a right-to-left paragraph flush with its edge (drawText
+// leaves the blank where a line was broken at the right of that line). A
+// print preview records its pages as pictures, and a picture replays every
+// run of text on its own, left to right, so the blanks and colons at the
+// ends of Persian runs move ("اسفند1403"); there the text goes as glyphs
+// already placed.
 void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &text) {
-  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Picture) {
-    painter.drawText(rect, flags, text);
-    return;
-  }
+  if (text.isEmpty()) return;
   QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
   option.setTextDirection(painter.layoutDirection());
   option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
@@ -74,13 +74,16 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &t
     height += line.height();
   }
   layout.endLayout();
-  double top = rect.top();
+  QPointF origin(rect.left(), rect.top());
   if (flags & Qt::AlignVCenter)
-    top += (rect.height() - height) / 2;
+    origin.ry() += (rect.height() - height) / 2;
   else if (flags & Qt::AlignBottom)
-    top += rect.height() - height;
-  for (const QGlyphRun &run : layout.glyphRuns())
-    painter.drawGlyphRun(QPointF(rect.left(), top), run);
+    origin.ry() += rect.height() - height;
+  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture) {
+    for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
+  } else {
+    layout.draw(&painter, origin);
+  }
 }
 
 // One line of text across the area, wrapped when it is longer.

@@ -299,7 +299,7 @@ class TestGridExportWindow : public QObject {
     StatementFilter f;
     f.fromKey = 140312;
     f.toKey = 140402;
-    f.categories = {true, true, true};
+    f.categories.fill(true);
     const ReportSheet sheet = StatementSheet(f, BuildStatement(Book(entries), f), {1404, 2, 15});
     QPrinter printer;
     printer.setResolution(150);

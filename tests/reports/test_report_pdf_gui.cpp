@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +178,40 @@ class TestReportPdf : public QObject {
     const QString text = poppler::Text(pdf, 1);
     QVERIFY2(text.contains(QLatin1String("1,225,010,000")), qPrintable(text.left(400)));
     QVERIFY2(text.contains(QLatin1String("453,521,000")), qPrintable(text.left(400)));
+  }
+
+  // A heading too long for one line wraps, and every one of its lines ends
+  // at the right edge, the lines broken at a blank as well as the last.
+  void wrappedLinesEndAtTheRightEdge() {
+    ReportSheet sheet;
+    sheet.headingLines << QStringLiteral("نان ").repeated(45).trimmed();
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const SheetPages pages(sheet, page, QRectF(40, 40, 714, 1043));
+    {
+      QPainter painter(&page);
+      pages.paint(painter, 0);
+    }
+    // The lines of ink in the upper half (the footer is at the foot), and
+    // the rightmost ink of each.
+    QList<int> rights;
+    bool inLine = false;
+    for (int y = 0; y < page.height() / 2; ++y) {
+      int right = -1;
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 128) right = x;
+      if (right < 0) {
+        inLine = false;
+        continue;
+      }
+      if (!inLine) rights << right;
+      inLine = true;
+      rights.last() = std::max(rights.last(), right);
+    }
+    QVERIFY2(rights.size() >= 2, qPrintable(QString::number(rights.size())));
+    for (int right : rights)
+      QVERIFY2(std::abs(right - rights.last()) <= 1,
+               qPrintable(QStringLiteral("%1 against %2").arg(right).arg(rights.last())));
   }
 
   void unwritableFileIsReported() {
