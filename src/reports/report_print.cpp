@@ -52,13 +52,53 @@ QFont CellFont(const QString &text, const QFont &font, const QPaintDevice &devic
   return smaller;
 }
 
+// Whether a picture replays a word where it was drawn: Persian letters
+// first and last (marks and joiners inside stay with them), or a number.
+// "چاپ:" and "-,900,500" are not such words.
+bool ReplaysInPlace(const QString &word) {
+  if (word.isEmpty()) return false;
+  auto strongRtl = [](QChar c) {
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+  };
+  if (strongRtl(word.front()) && strongRtl(word.back()))
+    return std::none_of(word.begin(), word.end(), [](QChar c) {
+      const QChar::Direction d = c.direction();
+      return d == QChar::DirL || d == QChar::DirEN || d == QChar::DirAN || c.isSpace();
+    });
+  return word.front().isDigit() && word.back().isDigit() &&
+         std::all_of(word.begin(), word.end(), [](QChar c) {
+           return c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.');
+         });
+}
+
+// One right-to-left line drawn word by word from its right end, each word a
+// run that a picture replays in place; false, with nothing drawn, when a
+// word is not such a run.
+bool DrawWords(QPainter &painter, const QTextLine &line, const QPointF &origin,
+               const QString &text) {
+  if (painter.layoutDirection() != Qt::RightToLeft) return false;
+  const QStringList words = text.split(QLatin1Char(' '));
+  for (const QString &word : words)
+    if (!ReplaysInPlace(word)) return false;
+  const QFontMetricsF fm(painter.font(), painter.device());
+  const double blank = fm.horizontalAdvance(QLatin1Char(' '));
+  double right = origin.x() + line.naturalTextRect().right();
+  const double baseline = origin.y() + line.y() + line.ascent();
+  for (const QString &word : words) {
+    const double width = fm.horizontalAdvance(word);
+    painter.drawText(QPointF(right - width, baseline), word);
+    right -= width + blank;
+  }
+  return true;
+}
+
 // Text into a rectangle, laid out as QPainter::drawText breaks its lines but
 // with every line of a right-to-left paragraph flush with its edge (drawText
 // leaves the blank where a line was broken at the right of that line). A
 // print preview records its pages as pictures, and a picture replays every
 // run of text on its own, left to right, so the blanks and colons at the
-// ends of Persian runs move ("اسفند1403"); there the text goes as glyphs
-// already placed.
+// ends of Persian runs move ("اسفند1403"); there a line goes word by word,
+// or else as glyphs already placed (which cost the preview far more memory).
 void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &text) {
   if (text.isEmpty()) return;
   QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
@@ -79,11 +119,12 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &t
     origin.ry() += (rect.height() - height) / 2;
   else if (flags & Qt::AlignBottom)
     origin.ry() += rect.height() - height;
-  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture) {
-    for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
-  } else {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Picture) {
     layout.draw(&painter, origin);
+    return;
   }
+  if (layout.lineCount() == 1 && DrawWords(painter, layout.lineAt(0), origin, text)) return;
+  for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
 }
 
 // One line of text across the area, wrapped when it is longer.
