@@ -3,6 +3,7 @@
 #include "app/tool_commands.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QStringList>
@@ -111,19 +112,31 @@ int main(int argc, char **argv) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
-  QTextStream out(stdout);
+  // Standard output goes straight to its descriptor, unbuffered: every
+  // failed write (a full disk, a reader that went away) shows at once in the
+  // stream's status, with no C library buffer in between to lose it.
+#ifdef _WIN32
+  const int outDescriptor = _fileno(stdout);
+#else
+  const int outDescriptor = fileno(stdout);
+#endif
+  QFile stdoutFile;
+  stdoutFile.open(outDescriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  QTextStream out(&stdoutFile);
   QTextStream err(stderr);
   out.setEncoding(QStringConverter::Utf8);
   err.setEncoding(QStringConverter::Utf8);
   const int code = RunCommand(app->arguments().mid(1), out, err);
   out.flush();
   errno = 0;
-  const bool written =
-      out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const bool written = out.status() == QTextStream::Ok && stdoutFile.flush() &&
+                       stdoutFile.error() == QFileDevice::NoError && std::fflush(stdout) == 0 &&
+                       !std::ferror(stdout);
   if (!written) {
-    // The system's reason, from the failed write itself where it is known.
-    QString why = out.device() ? out.device()->errorString() : QString();
-    if (errno != 0) why = QString::fromLocal8Bit(std::strerror(errno));
+    // The system's reason, from the failed write itself.
+    const QString why = stdoutFile.error() != QFileDevice::NoError
+                            ? stdoutFile.errorString()
+                            : QString::fromLocal8Bit(std::strerror(errno));
     err << QStringLiteral("خروجی نوشته نشد");
     if (!why.isEmpty()) err << ": " << why;
     err << '\n';

@@ -320,8 +320,9 @@ void TestTool::fullDiskIsAFailure() {
     p.start(QStringLiteral(KAZHVAN_TOOL_PATH), args);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(p.exitCode() != 0, qPrintable(args.first()));
-    QVERIFY(!p.readAllStandardError().isEmpty());
+    const QByteArray said = p.readAllStandardError();
+    QVERIFY2(p.exitCode() != 0, qPrintable(args.first() + QLatin1Char(' ') + said));
+    QVERIFY(!said.isEmpty());
   }
 }
 
