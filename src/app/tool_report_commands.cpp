@@ -1,3 +1,4 @@
+#include "app/output_file.h"
 #include "app/tool_chart_command.h"
 #include "app/tool_commands.h"
 #include "app/tool_output.h"
@@ -11,7 +12,6 @@
 #include "reports/statement.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -65,9 +65,7 @@ bool WriteReport(const Output &output, const QList<QStringList> &records,
     out.flush();
   } else {
     // Scripts read the file as they read standard output: no byte-order mark.
-    QSaveFile file(output.path);
-    const QByteArray bytes = CsvBytes(records, ByteOrderMark::Without);
-    written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    written = WriteOutputFile(output.path, CsvBytes(records, ByteOrderMark::Without));
   }
   if (!written) err << UnwrittenMessage(output.path) << '\n';
   return written;

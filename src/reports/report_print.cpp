@@ -1,5 +1,6 @@
 #include "reports/report_print.h"
 
+#include "app/output_file.h"
 #include "ui/fonts.h"
 
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -315,11 +315,11 @@ int PaintSheet(const ReportSheet &sheet, QPagedPaintDevice &device) {
 
 bool WriteSheetPdf(const ReportSheet &sheet, const QString &path) {
   // A file half written stays out of the way of an older one.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  OutputFile file(path);
+  if (!file.open()) return false;
   int pages = 0;
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(file.device());
     writer.setResolution(300);
     writer.setTitle(sheet.reportName);
     writer.setCreator(sheet.programName);
@@ -327,7 +327,7 @@ bool WriteSheetPdf(const ReportSheet &sheet, const QString &path) {
     pages = PaintSheet(sheet, writer);
   }
   if (pages == 0) {
-    file.cancelWriting();
+    file.cancel();
     return false;
   }
   return file.commit();

@@ -5,6 +5,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #ifndef KAZHVAN_TOOL_PATH
 #error "KAZHVAN_TOOL_PATH must name the kazhvan-tool binary"
 #endif
@@ -65,6 +71,8 @@ class TestTool : public QObject {
   void persianYehReadsBackAsTyped();
   void fullDiskIsAFailure();
   void closedPipeIsAFailure();
+  void outputIntoANamedPipe_data();
+  void outputIntoANamedPipe();
 
  private:
   QTemporaryDir dir_;
@@ -348,6 +356,47 @@ void TestTool::closedPipeIsAFailure() {
   QCOMPARE(p.exitStatus(), QProcess::NormalExit);
   QVERIFY(p.exitCode() != 0);
   QVERIFY(!p.readAllStandardError().isEmpty());
+}
+
+void TestTool::outputIntoANamedPipe_data() {
+  QTest::addColumn<QStringList>("command");
+  QTest::addColumn<QByteArray>("begins");
+  QTest::newRow("statement, csv") << QStringList{"statement"} + kStatement
+                                  << QByteArray("\xd9\x85");
+  QTest::newRow("compare, csv") << QStringList{"compare"} << QByteArray("\xd8\xaa");
+  QTest::newRow("statement, pdf") << QStringList{"statement", "--format", "pdf"} + kStatement
+                                  << QByteArray("%PDF");
+}
+
+// A script's named pipe (or a device) given as the output is written into,
+// never replaced with a file of the same name: the reader gets the report.
+void TestTool::outputIntoANamedPipe() {
+#ifndef Q_OS_UNIX
+  QSKIP("named pipes are a Unix matter");
+#else
+  QFETCH(QStringList, command);
+  QFETCH(QByteArray, begins);
+  const QString book = saved(GuardedBook(), 0, QStringLiteral("open.zrv"));
+  const QString fifo = dir_.filePath(QStringLiteral("report.pipe"));
+  QFile::remove(fifo);
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // Both ends held here, so that the tool's open never waits; the report is
+  // far smaller than the pipe's buffer.
+  const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+  QVERIFY(fd >= 0);
+  command.insert(1, book);
+  const Run r = RunTool(command + QStringList{"--output", fifo});
+  QByteArray got(1 << 16, Qt::Uninitialized);
+  const ssize_t n = ::read(fd, got.data(), size_t(got.size()));
+  ::close(fd);
+  QCOMPARE(r.exitCode, 0);
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+  QVERIFY2(S_ISFIFO(st.st_mode), "the pipe was replaced by a file");
+  QVERIFY(n > 0);
+  got.truncate(n);
+  QVERIFY2(got.startsWith(begins), got.left(40).constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestTool)
