@@ -100,8 +100,8 @@ bool HoldsAmount(const QString &text) {
   return ReadAmount(text, value) && value >= 1;
 }
 
-// Date texts are compared with the two Yeh letters taken as one: the book's
-// code page turns the Persian one into the Arabic one.
+// Date texts are compared with the two Yeh letters taken as one: a date typed
+// on an Arabic keyboard ("دي 1405") is the same month.
 bool SameDate(const QString &cell, const QString &date) {
   if (cell.size() != date.size()) return false;
   const QChar arabicYeh(0x064A), persianYeh(0x06CC);
