@@ -19,7 +19,8 @@ namespace {
 
 // 1: the report stopped where the window shows a message or an error box,
 // or the file could not be read whole.
-enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64 };
+// 74: the output file could not be written, as for standard output.
+enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64, kUnwritten = 74 };
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
@@ -169,7 +170,7 @@ int RunStatementCommand(const QStringList &arguments, QTextStream &out, QTextStr
       !WriteReport(
           output, StatementRecords(result),
           [&] { return StatementSheet(filter, result, SolarToday()); }, out, err))
-    return kStopped;
+    return kUnwritten;
   if (result.stop == StatementResult::Stop::None) return kDone;
   err << result.message << '\n';
   return kStopped;
@@ -200,7 +201,7 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
     // The chart of what the window shows: the months as far as built.
     if (!WriteComparisonPicture(result, output.path)) {
       err << UnwrittenMessage(output.path) << '\n';
-      return kStopped;
+      return kUnwritten;
     }
     if (result.stop == ComparisonResult::Stop::None) return kDone;
     err << result.message << '\n';
@@ -210,7 +211,7 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
           out, err))
-    return kStopped;
+    return kUnwritten;
   if (result.stop == ComparisonResult::Stop::None) return kDone;
   err << result.message << '\n';
   return kStopped;

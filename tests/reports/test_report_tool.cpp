@@ -257,7 +257,7 @@ class TestReportTool : public QObject {
 
   void unwritableOutput() {
     const Run r = Tool({"compare", book, "--output", dir.filePath("no/such/folder/c.csv")});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 74);
     QVERIFY(!r.err.isEmpty());
   }
 
@@ -284,7 +284,7 @@ class TestReportTool : public QObject {
   void comparePictureNotWritten() {
     const QString png = dir.filePath("no folder/chart.png");
     const Run r = Tool({"compare", book, "--format", "png", "--output", png});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 74);
     QVERIFY(r.err.contains(QStringLiteral("نوشته نشد")));
     QVERIFY(!QFileInfo::exists(png));
   }
