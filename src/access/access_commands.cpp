@@ -68,8 +68,9 @@ void AccessCommands::N27Click() {
     const SaveResult result =
         SaveLedger(LedgerFileIn(state_.dataFolder), state_.table, state_.storedPassword, plan);
     prompter_.showMessage(result.ok ? kSaved : result.error);
-    // The saves that follow go to the new book, if it moved: the one to lock and watch.
-    if (afterMove_) afterMove_();
+    // The saves that follow go to the new book, if it moved: the one to lock
+    // and watch; a daily backup that failed there is told.
+    if (afterMove_) afterMove_(result);
   });
 }
 

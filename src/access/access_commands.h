@@ -5,6 +5,7 @@
 #include <functional>
 
 struct AppState;
+struct SaveResult;
 class Prompter;
 class SettingsStore;
 class Tfm_findpath;
@@ -24,11 +25,13 @@ class AccessCommands {
 
   // N27 writes the book into a new folder only when mayWriteIn(folder)
   // allows it (no other program has a book open there), and calls
-  // afterMove once it has written there.
+  // afterMove with what the save there gave, written or not.
   void setMayWriteIn(std::function<bool(const QString &)> mayWriteIn) {
     mayWriteIn_ = std::move(mayWriteIn);
   }
-  void setAfterMove(std::function<void()> afterMove) { afterMove_ = std::move(afterMove); }
+  void setAfterMove(std::function<void(const SaveResult &)> afterMove) {
+    afterMove_ = std::move(afterMove);
+  }
 
   // The filter of the restore's file picker.
   static QString RestoreFilter();
@@ -41,5 +44,5 @@ class AccessCommands {
   Tfm_pass &pass_;
   std::function<void()> afterRestore_;
   std::function<bool(const QString &)> mayWriteIn_;
-  std::function<void()> afterMove_;
+  std::function<void(const SaveResult &)> afterMove_;
 };

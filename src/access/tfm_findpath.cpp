@@ -139,7 +139,7 @@ void Tfm_findpath::bt_saveClick() {
     prompter_.showMessage(result.error);
     return;
   }
-  if (written_) written_(LedgerFileIn(folder));
+  if (written_) written_(LedgerFileIn(folder), result);
   prompter_.showMessage(kSaved);
   close();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct AppState;
+struct SaveResult;
 class Prompter;
 class SettingsStore;
 class QLabel;
@@ -25,9 +26,10 @@ class Tfm_findpath : public QDialog {
   bool registered() const { return registered_; }
 
   // bt_save writes a copy only into a folder that mayWriteIn allows (none
-  // where another program has a book open), and tells written each file.
+  // where another program has a book open), and tells written each file
+  // and what its save gave (a daily backup that failed, for one).
   void setCopyGuard(std::function<bool(const QString &)> mayWriteIn,
-                    std::function<void(const QString &)> written) {
+                    std::function<void(const QString &, const SaveResult &)> written) {
     mayWriteIn_ = std::move(mayWriteIn);
     written_ = std::move(written);
   }
@@ -52,5 +54,5 @@ class Tfm_findpath : public QDialog {
   Prompter &prompter_;
   bool registered_ = false;
   std::function<bool(const QString &)> mayWriteIn_;
-  std::function<void(const QString &)> written_;
+  std::function<void(const QString &, const SaveResult &)> written_;
 };

@@ -117,10 +117,10 @@ Application::Application(const Options &options)
     saver.setClock([day] { return day; });
   }
   access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
-  access_->setAfterMove([&saver] { saver.bookMoved(); });
+  access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
-      [&saver](const QString &path) { saver.fileWritten(path); });
+      [&saver](const QString &path, const SaveResult &result) { saver.fileWritten(path, result); });
   activity_ = std::make_unique<ActivityWatch>(saver);
   if (QCoreApplication::instance())
     QCoreApplication::instance()->installEventFilter(activity_.get());

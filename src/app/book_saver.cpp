@@ -124,7 +124,7 @@ bool BookSaver::mayWriteIn(const QString &folder) {
   return true;
 }
 
-void BookSaver::bookMoved() {
+void BookSaver::bookMoved(const SaveResult &result) {
   const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
   std::unique_ptr<BookLock> pending = std::move(pending_);
   if (lockedFolder_ == folder) return;  // only a copy went there
@@ -143,6 +143,7 @@ void BookSaver::bookMoved() {
   lockedFolder_ = folder;
   known_ = FileFingerprint::Of(state_.ledgerPath);
   hold_ = Hold::None;
+  reportBackup(result, true);
 }
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
@@ -155,10 +156,12 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
   return false;
 }
 
-void BookSaver::fileWritten(const QString &path) {
-  if (!state_.ledgerPath.isEmpty() &&
-      QFileInfo(path).absoluteFilePath() == QFileInfo(state_.ledgerPath).absoluteFilePath())
-    known_ = FileFingerprint::Of(path);
+void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
+  if (state_.ledgerPath.isEmpty() ||
+      QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
+    return;
+  known_ = FileFingerprint::Of(path);
+  reportBackup(result, true);
 }
 
 void BookSaver::changed() {
@@ -173,6 +176,17 @@ void BookSaver::activity() {
 
 void BookSaver::report(const QString &text) {
   prompter_.showMessage(text);
+}
+
+void BookSaver::reportBackup(const SaveResult &result, bool mayAsk) {
+  // The book is safe, its backup of the day is not: told once, until a
+  // later save makes the backup.
+  if (result.backupError.isEmpty()) {
+    if (result.ok) backupFailureReported_ = false;
+  } else if (!backupFailureReported_ && mayAsk) {
+    backupFailureReported_ = true;
+    report(result.backupError);
+  }
 }
 
 bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
@@ -251,14 +265,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   dirty_ = false;
   failureReported_ = false;
   known_ = FileFingerprint::Of(path);
-  // The book is safe, its backup of the day is not: told once, until a
-  // later save makes the backup.
-  if (result.backupError.isEmpty()) {
-    backupFailureReported_ = false;
-  } else if (!backupFailureReported_ && mayAsk) {
-    backupFailureReported_ = true;
-    report(result.backupError);
-  }
+  reportBackup(result, mayAsk);
   emit saved();
   return Outcome::Saved;
 }

@@ -2,6 +2,7 @@
 
 #include "calendar/solar_calendar.h"
 #include "ledger/book_guard.h"
+#include "ledger/ledger_file.h"
 #include "ledger/ledger_table.h"
 
 #include <QObject>
@@ -51,17 +52,18 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // program has a book open there (the lock there is then held until
   // bookMoved); otherwise the user is told who has it.
   bool mayWriteIn(const QString &folder);
-  // After the book was written into another folder. When its path moved
-  // there, the lock moves with it and that file is the one last saved.
-  void bookMoved();
+  // After the book was written into another folder, with what that save
+  // gave. When its path moved there, the lock moves with it and that file is
+  // the one last saved; a daily backup that failed there is told as at any save.
+  void bookMoved(const SaveResult &result = {});
 
   // Before a copy of the book is written into a folder: true for the book's
   // own folder and for one where no other program has a book open (the
   // user is told who has it otherwise). Nothing stays locked.
   bool mayWriteCopyIn(const QString &folder);
   // A copy was written at path: when that is the book itself, it is now the
-  // file last saved.
-  void fileWritten(const QString &path);
+  // file last saved, and a daily backup that failed is told as at any save.
+  void fileWritten(const QString &path, const SaveResult &result = {});
 
   Outcome save(Occasion occasion, bool mayAsk = true);
   // A key or a click: the pause starts again.
@@ -92,6 +94,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // to go on with the save. *stay is set when the user chose to stay.
   bool mayOverwrite(Occasion occasion, bool mayAsk, bool *stay);
   void report(const QString &text);
+  // A failed daily backup is told once, until a save makes it.
+  void reportBackup(const SaveResult &result, bool mayAsk);
   QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
 
   AppState &state_;

@@ -171,8 +171,9 @@ class TestAccessCommandsGui : public QObject {
     BookSaver saver(*state_, *prompter_);
     QVERIFY(saver.lockBook());
     saver.bookLoaded(true);
-    findpath_->setCopyGuard([&](const QString &folder) { return saver.mayWriteCopyIn(folder); },
-                            [&](const QString &path) { saver.fileWritten(path); });
+    findpath_->setCopyGuard(
+        [&](const QString &folder) { return saver.mayWriteCopyIn(folder); },
+        [&](const QString &path, const SaveResult &result) { saver.fileWritten(path, result); });
     BookLock other(sub(target));
     if (heldThere) QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
     ModalScript script;
@@ -209,7 +210,7 @@ class TestAccessCommandsGui : public QObject {
     QVERIFY(saver.lockBook());
     saver.bookLoaded(true);
     commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
-    commands_->setAfterMove([&] { saver.bookMoved(); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
     BookLock other(sub("new"));
     if (heldThere) QCOMPARE(other.tryLock(), BookLock::Outcome::Locked);
     ModalScript script;
@@ -289,6 +290,48 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(prompter_->messages.size(), 1);
     QVERIFY(prompter_->messages.first() != kSaved);
     QVERIFY(prompter_->messages.first().contains(QStringLiteral("doraradi.zrv")));
+  }
+
+  // A copy written over the book itself, and a move, make the day's backup;
+  // one that fails is told, after the book itself was saved.
+  void failedBackupIsTold_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy into the book's own folder") << false;
+    QTest::newRow("registered move") << true;
+  }
+  void failedBackupIsTold() {
+    QFETCH(bool, move);
+    const QString folder = move ? sub("new") : sub("data");
+    const QString backup = DailyBackupPath(folder, DateKey(state_->today));
+    QVERIFY(QDir().mkpath(backup));  // a folder where the backup goes
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    findpath_->setCopyGuard(
+        [&](const QString &f) { return saver.mayWriteCopyIn(f); },
+        [&](const QString &path, const SaveResult &result) { saver.fileWritten(path, result); });
+    commands_->setMayWriteIn([&](const QString &f) { return saver.mayWriteIn(f); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(folder);
+      (move ? findpath_->bt_sabt : findpath_->bt_save)->click();
+    });
+    if (move)
+      commands_->N27Click();
+    else
+      commands_->N15Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->messages.size(), 2);
+    QVERIFY(prompter_->messages.contains(kSaved));
+    const QString told = prompter_->messages.filter(QStringLiteral("m_")).value(0);
+    QVERIFY2(told.contains(QDir::toNativeSeparators(backup)), qPrintable(told));
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b"}));
+    // Told once, as the saver tells its own: the next save says nothing more.
+    prompter_->clear();
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->messages.isEmpty());
+    QVERIFY(prompter_->choices.isEmpty());
   }
 
   void n20Restores() {
