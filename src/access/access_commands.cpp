@@ -63,14 +63,33 @@ void AccessCommands::N27Click() {
     }
     // A registered folder is where the next start reads the book, so the
     // save at exit must go there too; a folder only picked is for this run.
-    if (findpath_.registered()) state_.ledgerPath = LedgerFileIn(state_.dataFolder);
-    const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
-    const SaveResult result =
-        SaveLedger(LedgerFileIn(state_.dataFolder), state_.table, state_.storedPassword, plan);
-    prompter_.showMessage(result.ok ? kSaved : result.error);
+    const QString target = LedgerFileIn(state_.dataFolder);
+    const QString ledgerPath = findpath_.registered() ? target : state_.ledgerPath;
+    // A book that could not be written there stays where it is, for this
+    // run and the next start: that folder holds no book.
+    auto stayPut = [&](const SaveResult &result) {
+      state_.dataFolder = before;
+      if (findpath_.registered()) WriteDataFolder(store_, before);
+      if (afterMove_) afterMove_(result);  // lets go of the new folder
+    };
+    const BackupPlan plan{ledgerPath, state_.dataFolder, DateKey(state_.today)};
+    SaveResult result;
+    try {
+      result = SaveLedger(target, state_.table, state_.storedPassword, plan);
+    } catch (...) {
+      stayPut(result);
+      throw;
+    }
+    if (!result.ok) {
+      stayPut(result);
+      prompter_.showMessage(result.error);
+      return;
+    }
+    state_.ledgerPath = ledgerPath;
     // The saves that follow go to the new book, if it moved: the one to lock
-    // and watch; a daily backup that failed there is told.
+    // and watch, before a message lets a pause save it.
     if (afterMove_) afterMove_(result);
+    prompter_.showMessage(kSaved);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "ledger/book_guard.h"
 #include "ledger/ledger_file.h"
 #include "support/queued_prompter.h"
+#include "text/amount_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,17 +280,85 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("data")));
   }
 
+  // A book that could not be written into the new folder stays where it
+  // was: this run saves it there, the next start reads it there, and the
+  // new folder is not held.
+  void n27SaveFails_data() {
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("unreadableAmount");
+    QTest::newRow("registered, not written") << true << false;
+    QTest::newRow("picked, not written") << false << false;
+    QTest::newRow("registered, last amount unreadable") << true << true;
+  }
   void n27SaveFails() {
-    QDir().mkpath(LedgerFileIn(sub("new")));  // a folder where the file goes
+    QFETCH(bool, registered);
+    QFETCH(bool, unreadableAmount);
+    SetDecimalSeparator(QChar(0x066B));
+    const auto separator = qScopeGuard([] { SetDecimalSeparator(QLatin1Char('.')); });
+    if (unreadableAmount)
+      state_->table.setCell(LedgerTable::Amount, state_->table.rowCount() - 1,
+                            QStringLiteral("2.5"));
+    else
+      QDir().mkpath(LedgerFileIn(sub("new")));  // a folder where the file goes
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    prompter_->folders << sub("new");
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *w) {
+      if (registered) {
+        findpath_->Edit1->setText(sub("new"));
+        findpath_->bt_sabt->click();
+      } else {
+        findpath_->Button2->click();
+        w->close();
+      }
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    if (unreadableAmount) {
+      QCOMPARE(prompter_->errors.size(), 1);
+      QVERIFY(prompter_->messages.isEmpty());
+    } else {
+      QCOMPARE(prompter_->messages.size(), 1);
+      QVERIFY(prompter_->messages.first() != kSaved);
+      QVERIFY(prompter_->messages.first().contains(QStringLiteral("doraradi.zrv")));
+    }
+    QCOMPARE(state_->dataFolder, sub("data"));
+    QCOMPARE(ReadDataFolder(*store_, false), sub("data"));
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("data")));
+    BookLock there(sub("new"));
+    QCOMPARE(there.tryLock(), BookLock::Outcome::Locked);
+    BookLock here(sub("data"));
+    QCOMPARE(here.tryLock(), BookLock::Outcome::HeldByOther);
+  }
+
+  // The message that the book moved lets a pause save it: that save goes to
+  // the moved book, held and known, and asks nothing.
+  void n27PauseDuringMessageSavesMovedBook() {
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &f) { return saver.mayWriteIn(f); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QVERIFY(saver.unsaved());
+    BookSaver::Outcome during = BookSaver::Outcome::NotSaved;
+    prompter_->whileShown = [&](const QString &text) {
+      if (text == kSaved) during = saver.save(BookSaver::Occasion::Pause);
+    };
     ModalScript script;
     script.when("fm_findpath", [&](QWidget *) {
       findpath_->Edit1->setText(sub("new"));
       findpath_->bt_sabt->click();
     });
     commands_->N27Click();
-    QCOMPARE(prompter_->messages.size(), 1);
-    QVERIFY(prompter_->messages.first() != kSaved);
-    QVERIFY(prompter_->messages.first().contains(QStringLiteral("doraradi.zrv")));
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(during, BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->choices.isEmpty());
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 
   // A copy written over the book itself, and a move, make the day's backup;

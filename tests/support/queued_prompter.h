@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 // A Prompter for tests: records what was shown and answers from queues.
 // An empty queue answers "not answered" (0), -1 for choose(), and an empty
 // path (cancelled) for the pickers.
@@ -26,7 +28,13 @@ class QueuedPrompter : public Prompter {
   QStringList saveFilters;
   QQueue<QString> saveFiles;
 
-  void showMessage(const QString &text) override { messages << text; }
+  // Runs while a message is up, as a modal box lets timers run.
+  std::function<void(const QString &)> whileShown;
+
+  void showMessage(const QString &text) override {
+    messages << text;
+    if (whileShown) whileShown(text);
+  }
   void showError(const QString &text) override { errors << text; }
   int askQuestion(int kind, int defaultButton, bool) override {
     questionsAsked << kind;
