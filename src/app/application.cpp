@@ -136,6 +136,9 @@ Application::Application(const Options &options)
 }
 
 void Application::saveAtSessionEnd(bool mayAsk) {
+  // The session may end the program without closing its window: what is
+  // typed in an open cell goes into the book first.
+  fm_main_->finishEditing();
   fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
 }
 

@@ -137,6 +137,27 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(h.prompter.messages.isEmpty() && h.prompter.choices.isEmpty());
   }
 
+  // The session's end may be the program's end: text typed in an open
+  // description goes into the saved book.
+  void theEndOfTheSessionSavesAnOpenDescription() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(60000);
+    TypeEntry(w, QStringLiteral("4+"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // opens the description
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bread"));
+    h.app->saveAtSessionEnd(false);
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(h.ledgerPath(), t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 2), QStringLiteral("4,000"));
+    QCOMPARE(t.cell(LedgerTable::Description, 2), QStringLiteral("bread"));
+    QVERIFY(!w.saver().unsaved());
+  }
+
   void aSecondProgramOnTheSameFolderIsRefused_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::newRow("leave") << QList<int>{1};

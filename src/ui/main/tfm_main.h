@@ -97,6 +97,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   LedgerEditor &editor() { return *editor_; }
   // Locks, watches and saves the book (at a pause, at the session's end, at exit).
   BookSaver &saver() { return *saver_; }
+  // Writes the text of an open cell editor into the book and closes it.
+  void finishEditing();
   LedgerGridModel &gridModel() { return *model_; }
   QTableView *sg1 = nullptr;
   QComboBox *cm_sal = nullptr;
@@ -195,7 +197,6 @@ class Tfm_main : public QMainWindow, private GridHost {
   bool gridKeyPress(QKeyEvent *event, bool inEditor);
   bool gridKeyEvent(QObject *target, QEvent *event, bool inEditor);
   void guarded(const std::function<void()> &handler);
-  void finishEditing();
   bool shortcutWanted(const QKeyEvent *event, QObject *target) const;
 
   AppState &state_;
