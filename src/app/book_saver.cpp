@@ -148,6 +148,14 @@ void BookSaver::bookMoved(const SaveResult &result) {
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
   const QString absolute = QDir(folder).absolutePath();
+  if (lock_ && lockedFolder_ == absolute && active_) {
+    // The copy goes over the book itself: asked as a save is.
+    if (hold_ == Hold::Unread)
+      return prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave},
+                              1) == 0;
+    bool stay = false;
+    return mayOverwrite(Occasion::Pause, true, &stay);
+  }
   if ((lock_ && lockedFolder_ == absolute) || (pending_ && pendingFolder_ == absolute)) return true;
   BookLock probe(folder);
   const BookLock::Outcome outcome = probe.tryLock();
@@ -161,6 +169,8 @@ void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
   known_ = FileFingerprint::Of(path);
+  // The user chose to write over it: it is this program's file now.
+  if (result.ok) hold_ = Hold::None;
   reportBackup(result, true);
 }
 

@@ -57,9 +57,11 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // the one last saved; a daily backup that failed there is told as at any save.
   void bookMoved(const SaveResult &result = {});
 
-  // Before a copy of the book is written into a folder: true for the book's
-  // own folder and for one where no other program has a book open (the
-  // user is told who has it otherwise). Nothing stays locked.
+  // Before a copy of the book is written into a folder: true for one where
+  // no other program has a book open (the user is told who has it
+  // otherwise). Nothing stays locked. In the book's own folder the copy
+  // replaces the book: a book not read whole, or changed elsewhere, is then
+  // replaced only when the user chooses so.
   bool mayWriteCopyIn(const QString &folder);
   // A copy was written at path: when that is the book itself, it is now the
   // file last saved, and a daily backup that failed is told as at any save.

@@ -198,6 +198,59 @@ class TestAccessCommandsGui : public QObject {
     QVERIFY(prompter_->choices.isEmpty());
   }
 
+  // A copy into the book's own folder replaces the book: one not read whole
+  // at start-up, or changed by another program, only when the user says so.
+  void n15OverAHeldBookAsks_data() {
+    QTest::addColumn<bool>("readWhole");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("not read whole, not replaced") << false << 1;
+    QTest::newRow("not read whole, box closed") << false << -1;
+    QTest::newRow("not read whole, replaced") << false << 0;
+    QTest::newRow("changed elsewhere, not replaced") << true << 1;
+    QTest::newRow("changed elsewhere, replaced") << true << 0;
+  }
+  void n15OverAHeldBookAsks() {
+    QFETCH(bool, readWhole);
+    QFETCH(int, answer);
+    const QString book = WriteOtherBook(sub("data"), 1357, {"x"});
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(readWhole);
+    findpath_->setCopyGuard(
+        [&](const QString &f) { return saver.mayWriteCopyIn(f); },
+        [&](const QString &path, const SaveResult &result) { saver.fileWritten(path, result); });
+    if (readWhole) WriteOtherBook(sub("data"), 1357, {"y", "z"});  // another program's save
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    prompter_->choiceAnswers << answer;
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *w) {
+      findpath_->Edit1->setText(sub("data"));
+      findpath_->bt_save->click();
+      if (w->isVisible()) static_cast<QDialog *>(w)->reject();
+    });
+    commands_->N15Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->choices.size(), 1);
+    QVERIFY(prompter_->choices[0].contains(QStringLiteral("doraradi.zrv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const bool replaced = file.readAll() != before;
+    file.close();
+    QCOMPARE(replaced, answer == 0);
+    QCOMPARE(prompter_->messages, answer == 0 ? QStringList{kSaved} : QStringList{});
+    // Replaced by choice, the book is this program's own again: saves ask nothing.
+    QCOMPARE(saver.held(), answer != 0);
+    if (answer == 0) {
+      prompter_->clear();
+      AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+      QCOMPARE(saver.save(BookSaver::Occasion::Pause), BookSaver::Outcome::Saved);
+      QVERIFY(prompter_->choices.isEmpty());
+      QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
+    }
+  }
+
   // The book goes only where no other program has one open; once moved, its
   // lock moves along and the next save asks nothing.
   void n27KeepsToFoldersNoOtherProgramHolds_data() {
