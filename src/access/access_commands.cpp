@@ -7,9 +7,18 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "ledger/ledger_file.h"
+#include "text/bidi_text.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kSaved = QStringLiteral("اطلاعات در مسیر تعیین شده ثبت شد");
+const QString kBookThere = QString::fromUtf16(
+    u"در این پوشه فایل اطلاعات دیگری هست. اگر اطلاعات را در آن ثبت کنید، آنچه در آن فایل است "
+    u"از بین می رود:\n%1");
+const QString kOverwrite = QString::fromUtf16(u"ذخیره روی آن");
+const QString kDontSave = QString::fromUtf16(u"ذخیره نشود");
 }  // namespace
 
 AccessCommands::AccessCommands(AppState &state, SettingsStore &store, Prompter &prompter,
@@ -72,6 +81,14 @@ void AccessCommands::N27Click() {
       if (findpath_.registered()) WriteDataFolder(store_, before);
       if (afterMove_) afterMove_(result);  // lets go of the new folder
     };
+    // A book already there (another one, or an older copy) goes only when
+    // the user chooses so.
+    if (QFileInfo(target).isFile() &&
+        prompter_.choose(kBookThere.arg(LeftToRightIsolate(QDir::toNativeSeparators(target))),
+                         {kOverwrite, kDontSave}, 1) != 0) {
+      stayPut(SaveResult{});
+      return;
+    }
     const BackupPlan plan{ledgerPath, state_.dataFolder, DateKey(state_.today)};
     SaveResult result;
     try {

@@ -388,6 +388,45 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(here.tryLock(), BookLock::Outcome::HeldByOther);
   }
 
+  // A book already in the new folder (another one, or an older copy) is
+  // written over only when the user chooses so; otherwise nothing moves.
+  void n27OverABookThereAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("not replaced") << 1;
+    QTest::newRow("box closed") << -1;
+    QTest::newRow("replaced") << 0;
+  }
+  void n27OverABookThereAsks() {
+    QFETCH(int, answer);
+    const QString there = WriteOtherBook(sub("new"), 0, {"x"});
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &f) { return saver.mayWriteIn(f); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    prompter_->choiceAnswers << answer;
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->choices.size(), 1);
+    QVERIFY(prompter_->choices[0].contains(QDir::toNativeSeparators(there)));
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(there, t, p), LoadStatus::Complete);
+    const bool moved = answer == 0;
+    QCOMPARE(Descriptions(t), moved ? QStringList({"a", "b"}) : QStringList({"x"}));
+    QCOMPARE(state_->dataFolder, moved ? sub("new") : sub("data"));
+    QCOMPARE(ReadDataFolder(*store_, false), moved ? sub("new") : sub("data"));
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(moved ? sub("new") : sub("data")));
+    QCOMPARE(prompter_->messages, moved ? QStringList{kSaved} : QStringList{});
+    BookLock other(sub("new"));
+    QCOMPARE(other.tryLock(), moved ? BookLock::Outcome::HeldByOther : BookLock::Outcome::Locked);
+  }
+
   // The message that the book moved lets a pause save it: that save goes to
   // the moved book, held and known, and asks nothing.
   void n27PauseDuringMessageSavesMovedBook() {
