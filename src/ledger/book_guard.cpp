@@ -63,9 +63,27 @@ QString BookLock::LockPathIn(const QString &dataFolder) {
   return QDir(dataFolder).filePath(QStringLiteral("doraradi.lock"));
 }
 
+namespace {
+// A holder writes its name into the lock at once; one still without a name
+// after this long was cut short (a power failure as it was made).
+constexpr qint64 kNamelessLockMs = 10000;
+}  // namespace
+
+bool BookLock::takeNamelessLock() {
+  qint64 pid = 0;
+  QString host, app;
+  if (lock_->getLockInfo(&pid, &host, &app)) return false;
+  const QFileInfo info(lockPath_);
+  if (!info.isFile() || !info.isReadable() ||
+      qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) < kNamelessLockMs)
+    return false;
+  // A process of this machine that has the lock keeps the file from going.
+  return lock_->removeStaleLockFile() && lock_->tryLock(0);
+}
+
 BookLock::Outcome BookLock::tryLock() {
   if (lock_->isLocked()) return Outcome::Locked;
-  if (lock_->tryLock(0)) {
+  if (lock_->tryLock(0) || (lock_->error() == QLockFile::LockFailedError && takeNamelessLock())) {
     QSaveFile info(infoPath_);
     if (info.open(QIODevice::WriteOnly)) {
       info.write(QStringLiteral("%1\n%2\n%3\n")

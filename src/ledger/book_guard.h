@@ -61,6 +61,9 @@ class BookLock {
   static QString CurrentHost();
 
  private:
+  // Takes over a lock file that names no holder and is not new.
+  bool takeNamelessLock();
+
   QString lockPath_;
   QString infoPath_;
   std::unique_ptr<QLockFile> lock_;

@@ -94,6 +94,38 @@ class TestBookGuard : public QObject {
     QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
   }
 
+  // A lock cut short as it was made (a power failure) names nobody: once
+  // it is not new, it keeps nobody out; a new one may be in the making.
+  void aLockThatNamesNobodyIsTakenOverOnceOld_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty, old") << QByteArray() << 60 << true;
+    QTest::newRow("half written, old") << QByteArray("12") << 60 << true;
+    QTest::newRow("empty, new") << QByteArray() << 0 << false;
+  }
+  void aLockThatNamesNobodyIsTakenOverOnceOld() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString path = BookLock::LockPathIn(dir.path());
+    Write(path, bytes);
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                               QFileDevice::FileModificationTime));
+    }
+    BookLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), taken ? BookLock::Outcome::Locked : BookLock::Outcome::HeldByOther);
+    if (!taken) return;
+    // Now it is this program's, and names it.
+    BookLock other(dir.path());
+    QCOMPARE(other.tryLock(), BookLock::Outcome::HeldByOther);
+    QCOMPARE(other.holder().pid, QCoreApplication::applicationPid());
+  }
+
   void aLockHeldOnAnotherMachineIsRespected() {
     // A shared folder: the other machine's program may well be alive.
     QTemporaryDir dir;
