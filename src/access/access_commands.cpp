@@ -82,8 +82,11 @@ void AccessCommands::N27Click() {
       if (afterMove_) afterMove_(result);  // lets go of the new folder
     };
     // A book already there (another one, or an older copy) goes only when
-    // the user chooses so.
-    if (QFileInfo(target).isFile() &&
+    // the user chooses so; the book itself, under another spelling of its
+    // folder, is simply saved.
+    const QFileInfo there(target);
+    if (there.isFile() &&
+        there.canonicalFilePath() != QFileInfo(state_.ledgerPath).canonicalFilePath() &&
         prompter_.choose(kBookThere.arg(LeftToRightIsolate(QDir::toNativeSeparators(target))),
                          {kOverwrite, kDontSave}, 1) != 0) {
       stayPut(SaveResult{});

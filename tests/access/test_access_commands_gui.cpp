@@ -427,6 +427,21 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(other.tryLock(), moved ? BookLock::Outcome::HeldByOther : BookLock::Outcome::Locked);
   }
 
+  // The book's own folder, spelt otherwise, is no other book to ask about.
+  void n27IntoItsOwnFolderAsksNothing() {
+    QVERIFY(SaveLedger(state_->ledgerPath, state_->table, state_->storedPassword, BackupPlan{}).ok);
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("data") + QStringLiteral("/"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(prompter_->choices.isEmpty());
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b"}));
+  }
+
   // The message that the book moved lets a pause save it: that save goes to
   // the moved book, held and known, and asks nothing.
   void n27PauseDuringMessageSavesMovedBook() {
