@@ -2,7 +2,9 @@
 
 #include "app/instance_channel.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -17,16 +19,22 @@ namespace {
 class LockFileGuard : public SingleInstanceGuard {
  public:
   LockFileGuard(const QString &lockPath, const QString &serverName)
-      : lock_(lockPath), channel_(serverName), serverName_(serverName) {
+      : lockPath_(lockPath), lock_(lockPath), channel_(serverName), serverName_(serverName) {
     lock_.setStaleLockTime(0);
   }
   bool acquire() override {
     if (lock_.isLocked()) return true;
     if (lock_.tryLock(0)) return true;
+    // A lock that cannot be made guards nothing, and must not keep the
+    // program from starting without a word: the book's own lock still
+    // keeps a second copy off the book.
+    if (lock_.error() != QLockFile::LockFailedError) return true;
     qint64 pid = 0;
     QString host, app;
-    if (lock_.error() == QLockFile::LockFailedError && lock_.getLockInfo(&pid, &host, &app) &&
-        !host.isEmpty() && host != QSysInfo::machineHostName()) {
+    const bool stale = lock_.getLockInfo(&pid, &host, &app)
+                           ? !host.isEmpty() && host != QSysInfo::machineHostName()
+                           : NamesNobodyForLong(lockPath_);
+    if (stale) {
       lock_.removeStaleLockFile();
       return lock_.tryLock(0);
     }
@@ -38,6 +46,14 @@ class LockFileGuard : public SingleInstanceGuard {
   bool wakeRunningCopy() override { return InstanceChannel::Wake(serverName_); }
 
  private:
+  // A lock cut short as it was made (a crash, a power failure) names no
+  // process; its maker would have named one at once.
+  static bool NamesNobodyForLong(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) > 10000;
+  }
+
+  QString lockPath_;
   QLockFile lock_;
   InstanceChannel channel_;
   QString serverName_;

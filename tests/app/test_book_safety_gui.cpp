@@ -296,6 +296,37 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(guard->acquire());
   }
 
+  // A lock cut short as it was made names no copy: once it is not new it
+  // keeps no start out; nor does a runtime folder where no lock can be made.
+  void aRuntimeLockThatNamesNobodyDoesNotBlockStarts_data() {
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("old") << 60 << true;
+    QTest::newRow("being made") << 0 << false;
+  }
+  void aRuntimeLockThatNamesNobodyDoesNotBlockStarts() {
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, starts);
+    QTemporaryDir runtime;
+    QFile lock(QDir(runtime.path()).filePath(QStringLiteral("dizoveza.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+    auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    QCOMPARE(guard->acquire(), starts);
+  }
+
+  void aRuntimeFolderWithoutRoomForALockDoesNotBlockStarts() {
+    if (geteuid() == 0) QSKIP("permissions do not bind the superuser");
+    QTemporaryDir runtime;
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::ExeOwner));
+    auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
+    const bool acquired = guard->acquire();
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(acquired);
+  }
+
  private:
   static bool InstanceWakeReachesAnyone(const QString &runtime) {
     auto probe = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime);
