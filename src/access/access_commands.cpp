@@ -92,7 +92,8 @@ void AccessCommands::N27Click() {
       stayPut(SaveResult{});
       return;
     }
-    const BackupPlan plan{ledgerPath, state_.dataFolder, DateKey(state_.today)};
+    const BackupPlan plan{ledgerPath, state_.dataFolder,
+                          backupDay_ ? backupDay_() : DateKey(state_.today)};
     SaveResult result;
     try {
       result = SaveLedger(target, state_.table, state_.storedPassword, plan);

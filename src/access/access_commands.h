@@ -29,6 +29,9 @@ class AccessCommands {
   void setMayWriteIn(std::function<bool(const QString &)> mayWriteIn) {
     mayWriteIn_ = std::move(mayWriteIn);
   }
+  // The day the daily backup of a moved book is named after, asked at the
+  // save (a program may run past midnight); the start's day without it.
+  void setBackupDay(std::function<int()> dateKey) { backupDay_ = std::move(dateKey); }
   void setAfterMove(std::function<void(const SaveResult &)> afterMove) {
     afterMove_ = std::move(afterMove);
   }
@@ -45,4 +48,5 @@ class AccessCommands {
   std::function<void()> afterRestore_;
   std::function<bool(const QString &)> mayWriteIn_;
   std::function<void(const SaveResult &)> afterMove_;
+  std::function<int()> backupDay_;
 };

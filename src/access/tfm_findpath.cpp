@@ -131,7 +131,8 @@ void Tfm_findpath::bt_saveClick() {
   }
   // Another program's open book is not written over; the window stays open.
   if (mayWriteIn_ && !mayWriteIn_(folder)) return;
-  const BackupPlan plan{state_.ledgerPath, state_.dataFolder, DateKey(state_.today)};
+  const BackupPlan plan{state_.ledgerPath, state_.dataFolder,
+                        backupDay_ ? backupDay_() : DateKey(state_.today)};
   const SaveResult result =
       SaveLedger(LedgerFileIn(folder), state_.table, state_.storedPassword, plan);
   if (!result.ok) {

@@ -34,6 +34,10 @@ class Tfm_findpath : public QDialog {
     written_ = std::move(written);
   }
 
+  // The day the daily backup of a copy over the book is named after, asked
+  // at the save; the start's day without it.
+  void setBackupDay(std::function<int()> dateKey) { backupDay_ = std::move(dateKey); }
+
   QLabel *label11 = nullptr;
   QLineEdit *Edit1 = nullptr;
   QPushButton *bt_sabt = nullptr;
@@ -55,4 +59,5 @@ class Tfm_findpath : public QDialog {
   bool registered_ = false;
   std::function<bool(const QString &)> mayWriteIn_;
   std::function<void(const QString &, const SaveResult &)> written_;
+  std::function<int()> backupDay_;
 };

@@ -38,6 +38,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // How long a pause must last before the book is saved.
   void setPauseMs(int ms) { timer_.setInterval(ms); }
   int pauseMs() const { return timer_.interval(); }
+  // The date key of a daily backup made now.
+  int backupDateKey() const { return DateKey(clock_()); }
 
   // Start-up, before the book is read: takes the lock beside the book in the
   // data folder, then removes what interrupted saves of ours left there.

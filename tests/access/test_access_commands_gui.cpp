@@ -442,6 +442,34 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b"}));
   }
 
+  // Past midnight the backup of a copy over the book, or of a moved book,
+  // is the new day's, as at any save.
+  void theBackupIsNamedAfterTheDayOfTheSave_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy into the book's own folder") << false;
+    QTest::newRow("registered move") << true;
+  }
+  void theBackupIsNamedAfterTheDayOfTheSave() {
+    QFETCH(bool, move);
+    const SolarDate nextDay{1405, 3, 21};
+    findpath_->setBackupDay([&] { return DateKey(nextDay); });
+    commands_->setBackupDay([&] { return DateKey(nextDay); });
+    const QString folder = move ? sub("new") : sub("data");
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(folder);
+      (move ? findpath_->bt_sabt : findpath_->bt_save)->click();
+    });
+    if (move)
+      commands_->N27Click();
+    else
+      commands_->N15Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QVERIFY(QFile::exists(DailyBackupPath(folder, DateKey(nextDay))));
+    QVERIFY(!QFile::exists(DailyBackupPath(folder, DateKey(state_->today))));
+  }
+
   // The message that the book moved lets a pause save it: that save goes to
   // the moved book, held and known, and asks nothing.
   void n27PauseDuringMessageSavesMovedBook() {
