@@ -65,8 +65,9 @@ QString BookLock::LockPathIn(const QString &dataFolder) {
 
 namespace {
 // A holder writes its name into the lock at once; one still without a name
-// after this long was cut short (a power failure as it was made).
-constexpr qint64 kNamelessLockMs = 10000;
+// after this long was cut short (a power failure as it was made). A shared
+// folder may show another machine's name late, so this is not short.
+constexpr qint64 kNamelessLockMs = 5 * 60 * 1000;
 }  // namespace
 
 bool BookLock::takeNamelessLock() {

@@ -100,8 +100,9 @@ class TestBookGuard : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("ageSeconds");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("empty, old") << QByteArray() << 60 << true;
-    QTest::newRow("half written, old") << QByteArray("12") << 60 << true;
+    QTest::newRow("empty, old") << QByteArray() << 3600 << true;
+    QTest::newRow("half written, old") << QByteArray("12") << 3600 << true;
+    QTest::newRow("empty, a minute old") << QByteArray() << 60 << false;
     QTest::newRow("empty, new") << QByteArray() << 0 << false;
   }
   void aLockThatNamesNobodyIsTakenOverOnceOld() {
