@@ -46,16 +46,6 @@ QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
 }
 
-// A copy for the file: the save tidies the amounts and may drop an empty
-// last row, which must not happen under the user's cursor.
-void CopyCells(const LedgerTable &from, LedgerTable &to) {
-  const int rows = from.rowCount();
-  to.reserve(rows);
-  to.setRowCount(rows);
-  for (int c = 0; c < LedgerTable::kColumns; ++c)
-    for (int r = 0; r < rows; ++r) to.setCell(c, r, from.cell(c, r));
-}
-
 }  // namespace
 
 BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
@@ -247,8 +237,9 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   const QString path = state_.ledgerPath;
   SaveResult result;
   try {
-    LedgerTable copy;
-    CopyCells(state_.table, copy);
+    // A copy for the file: the save tidies the amounts and may drop an empty
+    // last row, which must not happen under the user's cursor.
+    LedgerTable copy(state_.table);
     result = SaveLedger(path, copy, state_.storedPassword,
                         BackupPlan{path, state_.dataFolder, DateKey(clock_())});
   } catch (const ConversionError &e) {
