@@ -1,5 +1,6 @@
 #include "ui/grid_export_actions.h"
 
+#include "app/output_file.h"
 #include "app/prompter.h"
 #include "reports/report_print.h"
 #include "text/bidi_text.h"
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -223,9 +223,7 @@ bool GridExportActions::saveCsv() {
   bool written = false;
   {
     WaitCursor wait;
-    QSaveFile file(path);
-    const QByteArray bytes = CsvBytes(source_.records(), ByteOrderMark::With);
-    written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    written = WriteOutputFile(path, CsvBytes(source_.records(), ByteOrderMark::With));
   }
   if (!written) reportUnwritten(path);
   return written;
