@@ -100,19 +100,6 @@ bool HoldsAmount(const QString &text) {
   return ReadAmount(text, value) && value >= 1;
 }
 
-// Date texts are compared with the two Yeh letters taken as one: a date typed
-// on an Arabic keyboard ("دي 1405") is the same month.
-bool SameDate(const QString &cell, const QString &date) {
-  if (cell.size() != date.size()) return false;
-  const QChar arabicYeh(0x064A), persianYeh(0x06CC);
-  for (qsizetype i = 0; i < cell.size(); ++i) {
-    const QChar a = cell[i] == arabicYeh ? persianYeh : cell[i];
-    const QChar b = date[i] == arabicYeh ? persianYeh : date[i];
-    if (a != b) return false;
-  }
-  return true;
-}
-
 bool HasNonZeroDigit(const QString &text) {
   for (QChar c : text)
     if (c.unicode() >= '1' && c.unicode() <= '9') return true;
@@ -498,10 +485,17 @@ std::vector<int> LedgerEditor::EntriesOfMonthBefore() const {
   const QString date = monthBeforeText();
   std::vector<int> rows;
   if (date.isEmpty()) return rows;
-  const LedgerTable &t = table_;
-  for (int r = 1; r < t.rowCount(); ++r)
-    if (SameDate(t.cell(LedgerTable::Date, r), date) && HoldsAmount(t.cell(LedgerTable::Amount, r)))
-      rows.push_back(r);
+  // The rows' facts know each date with the two Yeh letters taken as one
+  // ("دي 1405" typed on an Arabic keyboard is the same month); a date that
+  // was never interned is held by no row.
+  const auto id = dateIds_.constFind(date);
+  if (id == dateIds_.constEnd()) return rows;
+  const int count = std::min(table_.rowCount(), int(facts_.size()));
+  for (int r = 1; r < count; ++r) {
+    const RowFacts &f = facts_[size_t(r)];
+    // An amount that does not read counts as 0 here, as in HoldsAmount.
+    if (f.date == id.value() && f.amount >= 1) rows.push_back(r);
+  }
   return rows;
 }
 
