@@ -12,6 +12,14 @@ namespace {
 int Room(const QStyleOptionViewItem &option) {
   return option.rect.width() - 8;
 }
+
+// Takes the font, now at pixels, a size smaller at a time down to the
+// smallest size, until the text fits the room.
+void ShrinkToFit(QFont &font, int pixels, const QString &text, int room) {
+  while (pixels > FitTextDelegate::kSmallestPixelSize &&
+         QFontMetrics(font).horizontalAdvance(text) > room)
+    font.setPixelSize(--pixels);
+}
 }  // namespace
 
 QString FitTextDelegate::NumberTooWideMark() {
@@ -42,12 +50,8 @@ void FitTextDelegate::initStyleOption(QStyleOptionViewItem *option,
   const int room = Room(*option);
   if (room <= 0 || option->text.isEmpty()) return;
   QFont font = option->font;
-  int pixels = QFontInfo(font).pixelSize();
   if (QFontMetrics(font).horizontalAdvance(option->text) <= room) return;
-  while (pixels > kSmallestPixelSize) {
-    font.setPixelSize(--pixels);
-    if (QFontMetrics(font).horizontalAdvance(option->text) <= room) break;
-  }
+  ShrinkToFit(font, QFontInfo(font).pixelSize(), option->text, room);
   option->font = font;
   option->fontMetrics = QFontMetrics(font);
   if (TooWide(*option, option->text) && IsNumberText(option->text))
@@ -72,9 +76,7 @@ void ShowFittedNumber(QLabel *label, const QString &text, int pixelSize) {
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   const int room = label->contentsRect().width() - 2;
-  while (font.pixelSize() > FitTextDelegate::kSmallestPixelSize &&
-         QFontMetrics(font).horizontalAdvance(text) > room)
-    font.setPixelSize(font.pixelSize() - 1);
+  ShrinkToFit(font, pixelSize, text, room);
   const bool tooWide = QFontMetrics(font).horizontalAdvance(text) > room;
   label->setFont(font);
   label->setText(tooWide ? FitTextDelegate::NumberTooWideMark() : text);
