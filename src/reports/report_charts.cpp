@@ -1,12 +1,13 @@
 #include "reports/report_charts.h"
 
+#include "app/output_file.h"
+
 #include <QApplication>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsTextItem>
@@ -344,10 +345,21 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
 }
 
 bool SaveChartPdf(QChartView &view, const QString &path) {
-  QPdfWriter writer(path);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageOrientation(QPageLayout::Landscape);
-  writer.setResolution(300);
-  if (!PaintChartPage(view, writer)) return false;
-  return QFileInfo(path).size() > 0;
+  // As the report pages are written: a file cut short (a full disk) is
+  // told as a failure and leaves an older one in place.
+  OutputFile file(path);
+  if (!file.open()) return false;
+  bool painted = false;
+  {
+    QPdfWriter writer(file.device());
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setResolution(300);
+    painted = PaintChartPage(view, writer);
+  }
+  if (!painted) {
+    file.cancel();
+    return false;
+  }
+  return file.commit();
 }
