@@ -74,7 +74,6 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void activity();
 
   bool unsaved() const { return dirty_; }
-  bool pauseRunning() const { return timer_.isActive(); }
   // Saves wait for the user's choice (unreadable book, or changed elsewhere).
   bool held() const { return hold_ != Hold::None; }
   const FileFingerprint &known() const { return known_; }
