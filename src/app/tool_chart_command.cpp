@@ -26,5 +26,5 @@ bool WriteComparisonPicture(const ComparisonResult &result, const QString &path)
   view.setRenderHint(QPainter::Antialiasing);
   view.setLayoutDirection(Qt::RightToLeft);
   view.setChart(NewComparisonChart(ComparisonChartDataOf(result), UiFont(13)));
-  return ChartImage(view, QSize(kChartPictureWidth, kChartPictureHeight)).save(path, "PNG");
+  return SaveChartPng(ChartImage(view, QSize(kChartPictureWidth, kChartPictureHeight)), path);
 }

@@ -344,6 +344,16 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
   return painter.end();
 }
 
+bool SaveChartPng(const QImage &picture, const QString &path) {
+  OutputFile file(path);
+  if (!file.open()) return false;
+  if (!picture.save(file.device(), "PNG")) {
+    file.cancel();
+    return false;
+  }
+  return file.commit();
+}
+
 bool SaveChartPdf(QChartView &view, const QString &path) {
   // As the report pages are written: a file cut short (a full disk) is
   // told as a failure and leaves an older one in place.

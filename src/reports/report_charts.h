@@ -72,6 +72,9 @@ QImage ChartImage(QChartView &view, const QSize &size);
 bool PaintChartPage(QChartView &view, QPagedPaintDevice &device);
 // The chart as a one-page A4 PDF in landscape. False when it was not written.
 bool SaveChartPdf(QChartView &view, const QString &path);
+// A picture of the chart as a PNG file, written whole or not at all. False
+// when it was not written.
+bool SaveChartPng(const QImage &picture, const QString &path);
 
 // The size kazhvan-tool draws its pictures in.
 constexpr int kChartPictureWidth = 1280;

@@ -112,7 +112,7 @@ void Tfm_chart::SaveFailed(const QString &path) {
 void Tfm_chart::mi_pngClick() {
   const QString path = PickFile(kPngFilter, QStringLiteral("png"));
   if (path.isEmpty()) return;
-  if (!ch1->grab().save(path, "PNG")) SaveFailed(path);
+  if (!SaveChartPng(ch1->grab().toImage(), path)) SaveFailed(path);
 }
 
 void Tfm_chart::mi_pdfClick() {
