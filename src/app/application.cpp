@@ -144,6 +144,13 @@ void Application::saveAtSessionEnd(bool mayAsk) {
   fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
 }
 
+void Application::endOnSignal() {
+  saveAtSessionEnd(false);
+  // Every event loop ends, a modal window's too; the windows close with
+  // the program, without the close's own questions.
+  QCoreApplication::exit(0);
+}
+
 void Application::raiseMainWindow() {
   Tfm_main &w = *fm_main_;
   w.setWindowState(w.windowState() & ~Qt::WindowMinimized);

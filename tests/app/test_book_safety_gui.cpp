@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -93,7 +94,9 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(!QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
   }
 
-  void textInAnOpenEditorIsSavedOnceCommitted() {
+  // A description typed and left open is saved at the pause, and the
+  // editor stays open for more typing.
+  void textInAnOpenEditorIsSavedAtAPause() {
     AppHarness h;
     h.registerDataFolder();
     WriteBook(h.ledgerPath(), {kRent});
@@ -104,15 +107,23 @@ class TestBookSafetyGui : public QObject {
     TypeEntry(w, QStringLiteral("4+"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // opens the description
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bread"));
-    QTRY_COMPARE(saved.count(), 1);  // the amount, at the pause after it
-    QTest::qWait(250);
-    QCOMPARE(saved.count(), 1);  // the editor's text is not in the book yet
+    auto described = [&] {
+      LedgerTable t;
+      qint32 p = 0;
+      LoadLedger(h.ledgerPath(), t, p);
+      return t.rowCount() > 2 ? t.cell(LedgerTable::Description, 2) : QString();
+    };
+    QTRY_COMPARE(described(), QStringLiteral("bread"));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("bread"));
+    QTest::keyClicks(edit, QStringLiteral(" and tea"));
+    QTRY_COMPARE(described(), QStringLiteral("bread and tea"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(saved.count(), 2);
-    LedgerTable t;
-    qint32 p = 0;
-    QCOMPARE(LoadLedger(h.ledgerPath(), t, p), LoadStatus::Complete);
-    QCOMPARE(t.cell(LedgerTable::Description, 2), QStringLiteral("bread"));
+    const int count = saved.count();
+    QTest::qWait(250);
+    QCOMPARE(saved.count(), count);  // closing it changed nothing more
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("4,000"));
   }
 
   void theEndOfTheSessionSavesWithoutClosing_data() {
