@@ -13,7 +13,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -124,6 +126,43 @@ class TestBookSafetyGui : public QObject {
     QTest::qWait(250);
     QCOMPARE(saved.count(), count);  // closing it changed nothing more
     QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("4,000"));
+  }
+
+  // Saving that is off stays in sight, below the client area, until the
+  // user saves again.
+  void savingOffStaysInSightUntilSavedAgain() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    const QRect client = w.clientArea()->geometry();
+    const QRect grid = w.sg1->geometry();
+    QVERIFY(!w.pn_saving->isVisible());
+    QByteArray theirs = Bytes(h.ledgerPath());
+    theirs[theirs.size() - 1] = 'X';
+    {
+      QFile f(h.ledgerPath());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(theirs);
+    }
+    h.prompter.choiceAnswers.enqueue(1);  // do not save
+    TypeEntry(w, QStringLiteral("6+"));
+    QTRY_VERIFY(w.pn_saving->isVisible());
+    QCOMPARE(w.lb_saving->text(), w.saver().savingOffText());
+    QVERIFY(!w.lb_saving->text().isEmpty());
+    QCOMPARE(w.clientArea()->geometry(), client);
+    QCOMPARE(w.sg1->geometry(), grid);
+    QVERIFY(w.pn_saving->geometry().top() >= w.clientArea()->geometry().bottom());
+    QVERIFY(w.rect().contains(w.pn_saving->geometry()));
+    QTest::qWait(200);  // later pauses save nothing
+    QCOMPARE(Bytes(h.ledgerPath()), theirs);
+    h.prompter.choiceAnswers.enqueue(0);  // write over it
+    QTest::mouseClick(w.bt_saveAgain, Qt::LeftButton);
+    QTRY_VERIFY(!w.pn_saving->isVisible());
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("6,000"));
+    QCOMPARE(w.clientArea()->geometry(), client);
   }
 
   void theEndOfTheSessionSavesWithoutClosing_data() {
