@@ -48,7 +48,14 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
   // The header as the file gives it; fields the file ends before are "?".
   out << "columns: " << (info.headerFieldsRead >= 1 ? QString::number(info.columns) : "?") << "\n";
   out << "rows: " << (info.headerFieldsRead >= 2 ? QString::number(info.rows) : "?") << "\n";
-  out << "password: " << (!passwordRead ? "unknown" : password != 0 ? "set" : "not set") << "\n";
+  // A field no one could type is damage, and no password is asked for it.
+  const bool typeable = info.password >= 0 && info.password <= 99999999;
+  out << "password: "
+      << (!passwordRead ? "unknown"
+          : !typeable   ? "out of range"
+          : password != 0 ? "set"
+                          : "not set")
+      << "\n";
   out << "read: " << (status == LoadStatus::Complete ? "whole" : "damaged") << "\n";
   return FinishLoaded(status, out, err);
 }

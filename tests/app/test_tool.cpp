@@ -114,8 +114,15 @@ void TestTool::info_data() {
   shrunk.replace(4, 4, I32(2));
   QTest::newRow("row count shrunk")
       << shrunk << 1 << QByteArray("columns: 4\nrows: 2\npassword: not set\nread: damaged\n");
-  QTest::newRow("five columns") << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 0
+  QTest::newRow("five columns") << I32(5) + I32(1) + I32(3) + QByteArray(20, '\0') << 0
                                 << QByteArray("columns: 5\nrows: 1\npassword: set\nread: whole\n");
+  // No one can type a password below 0 or above eight digits.
+  QTest::newRow("negative password")
+      << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 1
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
+  QTest::newRow("nine-digit password")
+      << I32(5) + I32(1) + I32(100000000) + QByteArray(20, '\0') << 1
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
 }
 
 void TestTool::info() {
