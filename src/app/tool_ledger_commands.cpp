@@ -5,6 +5,8 @@
 
 #include "ledger/ledger_file.h"
 
+#include <QFileInfo>
+
 namespace {
 
 enum ExitStatus { kWhole = 0, kDamaged = 1, kMissing = 2, kUsage = 64 };
@@ -16,6 +18,13 @@ int LoadForCommand(const QStringList &args, const char *command, QTextStream &er
   if (args.size() != 1) {
     err << "usage: kazhvan-tool " << command << " FILE\n";
     return kUsage;
+  }
+  // A named pipe would keep the reading waiting, a device would never end:
+  // only a regular file (a link to one included) is read.
+  const QFileInfo file(args.front());
+  if (file.exists() && !file.isFile()) {
+    err << NotRegularFileMessage(args.front()) << '\n';
+    return kMissing;
   }
   status = LoadLedger(args.front(), table, password, &info);
   if (status == LoadStatus::Missing) {
