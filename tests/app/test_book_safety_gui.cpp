@@ -1,5 +1,6 @@
 // The book kept safe while the program runs: the real windows over real
 // files in temporary folders.
+#include "access/tfm_pass.h"
 #include "app/application.h"
 #include "app/book_saver.h"
 #include "app/platform.h"
@@ -11,6 +12,7 @@
 #include "ui/main/tfm_main.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -163,6 +165,44 @@ class TestBookSafetyGui : public QObject {
     QTRY_VERIFY(!w.pn_saving->isVisible());
     QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("6,000"));
     QCOMPARE(w.clientArea()->geometry(), client);
+  }
+
+  // "Set" means in the file: a crash right after must not open the book
+  // without its password, nor with the old one after it was removed.
+  void aPasswordIsInTheFileAtOnce() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(60000);  // no pause comes
+    auto passwordOnDisk = [&] {
+      LedgerTable t;
+      qint32 p = -1;
+      LoadLedger(h.ledgerPath(), t, p);
+      return p;
+    };
+    AppHarness::answerNextModal([](QWidget *modal) {
+      auto *pass = qobject_cast<Tfm_pass *>(modal);
+      QVERIFY(pass);
+      for (QLineEdit *e : {pass->Edit2, pass->Edit3}) {
+        QTest::keyClicks(e, QStringLiteral("2468"));
+        QTest::keyClick(e, Qt::Key_Return);
+      }
+    });
+    w.menuItem(QStringLiteral("N30"))->trigger();
+    QCOMPARE(h.app->state().storedPassword, 2468);
+    QCOMPARE(passwordOnDisk(), 2468);
+    AppHarness::answerNextModal([](QWidget *modal) {
+      auto *pass = qobject_cast<Tfm_pass *>(modal);
+      QVERIFY(pass);
+      QTest::keyClicks(pass->Edit1, QStringLiteral("2468"));
+      QTest::keyClick(pass->Edit1, Qt::Key_Return);
+      pass->Button1->click();
+    });
+    w.menuItem(QStringLiteral("N30"))->trigger();
+    QCOMPARE(h.app->state().storedPassword, 0);
+    QCOMPARE(passwordOnDisk(), 0);
   }
 
   void theEndOfTheSessionSavesWithoutClosing_data() {
