@@ -102,8 +102,8 @@ void KeyDuringSave(benchmark::State &state, SaveMode mode) {
             saver.save(BookSaver::Occasion::Pause);
         },
         Qt::QueuedConnection);
-    QCoreApplication::postEvent(w.sg1, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
-                                                     QStringLiteral("a")));
+    QCoreApplication::postEvent(
+        w.sg1, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     QLineEdit *edit = nullptr;
     while (!(edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) ||
            !edit->text().endsWith(QLatin1Char('a')))
@@ -132,8 +132,9 @@ void BM_KeyDuringPauseSaveOnWindowThread(benchmark::State &state) {
   KeyDuringSave(state, SaveMode::OnWindowThread);
 }
 
-// Closing the window with a change not yet saved: the exit's save.
-void BM_CloseWindow(benchmark::State &state) {
+// Closing the window with a change not yet saved (the exit's save), or
+// after the pause's save.
+void CloseWindow(benchmark::State &state, bool savedAtPause) {
   const int rows = int(state.range(0));
   Program &p = ProgramOf(rows);
   Tfm_main &w = p.app->fm_main();
@@ -144,11 +145,22 @@ void BM_CloseWindow(benchmark::State &state) {
     if (!w.isVisible()) w.show();
     QApplication::processEvents();
     table.setCell(LedgerTable::Description, 1, QString::number(++n));
+    if (savedAtPause) {
+      w.saver().saveAtPause();
+      w.saver().waitForBackground();
+    }
     state.ResumeTiming();
     w.close();
     if (w.isVisible()) state.SkipWithError("the window stayed open");
   }
   state.counters["rows"] = rows;
+}
+
+void BM_CloseWindow(benchmark::State &state) {
+  CloseWindow(state, false);
+}
+void BM_CloseWindowAfterPauseSave(benchmark::State &state) {
+  CloseWindow(state, true);
 }
 
 }  // namespace
@@ -172,6 +184,10 @@ BENCHMARK(BM_KeyDuringPauseSaveOnWindowThread)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseWindow)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseWindowAfterPauseSave)
+    ->Arg(1000000)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
