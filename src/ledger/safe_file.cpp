@@ -80,11 +80,14 @@ QString FileErrorText(int code, const QString &systemText) {
       break;
 #ifdef ELOOP
     case ELOOP:
-      cause = QStringLiteral("به جای فایل پیوندی به جای دیگر است و دنبال نمی‌شود");
+      cause = QStringLiteral(
+          "به جای فایل پیوندی به جای دیگر است و دنبال "
+          "نمی‌شود");
       break;
 #endif
     case EEXIST:
-      cause = QStringLiteral("فایلی به همین نام هست و جایگزین نمی‌شود");
+      cause = QStringLiteral(
+          "فایلی به همین نام هست و جایگزین نمی‌شود");
       break;
     case EISDIR:
       cause = QStringLiteral("به جای فایل پوشه‌ای به همین نام هست");
@@ -276,7 +279,8 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     ::close(fd);
     fd = -1;
     ::unlinkat(at.dir, tmp.constData(), 0);
-    failure = {EIO, QStringLiteral("فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 بایت)")
+    failure = {EIO, QStringLiteral("فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
+                                   "بایت)")
                         .arg(qint64(written.st_size))
                         .arg(bytes.size())};
     return false;
@@ -289,8 +293,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
 
   // The target as it is now: a link planted since the check above is not
   // followed by the rename either, but it is not replaced when refused.
-  if (options.refuseLink &&
-      ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (options.refuseLink && ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(st.st_mode))
     return fail(ELOOP);
   if (fault.stage == WriteFault::Stage::Rename) return fail(fault.code);
@@ -303,8 +306,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
       // A filesystem without hard links: the name was free a moment ago.
       if (::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return fail(EEXIST);
-      if (::renameat(at.dir, tmp.constData(), at.dir, at.name.constData()) != 0)
-        return fail(errno);
+      if (::renameat(at.dir, tmp.constData(), at.dir, at.name.constData()) != 0) return fail(errno);
     } else {
       ::unlinkat(at.dir, tmp.constData(), 0);
     }
@@ -468,8 +470,9 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     failure = FailedFrom(file);
     return false;
   }
-  const qint64 size =
-      fault.stage == WriteFault::Stage::None ? bytes.size() : std::min(bytes.size(), fault.afterBytes);
+  const qint64 size = fault.stage == WriteFault::Stage::None
+                          ? bytes.size()
+                          : std::min(bytes.size(), fault.afterBytes);
   if (file.write(bytes.constData(), size) != size || !file.flush() ||
       (fault.stage == WriteFault::Stage::Write && size < bytes.size())) {
     failure = fault.stage == WriteFault::Stage::Write ? Failed(fault.code) : FailedFrom(file);
