@@ -241,18 +241,14 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     return false;
   }
   if (options.forcedMode >= 0) mode = options.forcedMode;
-  if (mode < 0) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = int(0666 & ~mask);
-  }
-
+  // mode < 0: the usual mode, which the system makes from 0666 and the umask
+  // (the umask is not changed to find it out: other threads create files).
   QByteArray tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = TemporaryName(at.name);
     fd = ::openat(at.dir, tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+                  mode < 0 ? 0666 : 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -266,7 +262,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     return false;
   };
   // Whatever the umask: the file is made 0600 and then given its mode.
-  if (::fchmod(fd, mode_t(mode)) != 0) return fail(errno);
+  if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) return fail(errno);
   int error = 0;
   if (!WriteAll(fd, bytes.constData(), bytes.size(), fault, error)) return fail(error);
   // A full disk may show only here (network filesystems, delayed allocation).

@@ -8,6 +8,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 QByteArray ReadFile(const QString &path) {
   QFile f(path);
@@ -62,6 +66,21 @@ class TestOutputFile : public QObject {
   }
 
 #ifdef Q_OS_UNIX
+  // A report is not the book: a new one takes the usual mode of the user's
+  // files; one already there keeps its own.
+  void reportsTakeTheUsualMode() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const mode_t saved = ::umask(022);
+    const bool written = WriteOutputFile(path, "pdf");
+    ::umask(saved);
+    QVERIFY(written);
+    QCOMPARE(FileModeNoFollow(path), 0644);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    QVERIFY(WriteOutputFile(path, "pdf again"));
+    QCOMPARE(FileModeNoFollow(path), 0600);
+  }
+
   // A link the user made to a report is followed: the report it names is
   // replaced, the link stays.
   void userLinkIsFollowed() {
