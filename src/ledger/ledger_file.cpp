@@ -425,7 +425,10 @@ void TidyAmounts(LedgerTable &table) {
   // Raises ConversionError before anything is changed.
   LedgerTable::TidyUp tidy(table);
   const int last = table.rowCount() - 1;
-  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0)
+  // An unfinished last row goes, unless the user wrote a description in it:
+  // that is an entry whose amount is still to come, not an empty row.
+  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0 &&
+      table.cell(LedgerTable::Description, last).trimmed().isEmpty())
     table.setRowCount(table.rowCount() - 1);
   for (int r = 1; r < table.rowCount(); ++r) {
     const QString &amount = table.cell(LedgerTable::Amount, r);
