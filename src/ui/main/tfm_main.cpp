@@ -322,6 +322,7 @@ void Tfm_main::FormCreate() {
     for (int i = 0; i < 10; ++i) totals[size_t(i)] = editor_->totalLabel(i + 1);
     return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
   };
+  exported.workbook = [exported] { return LedgerXlsx(exported.sheet()); };
   exportActions = new GridExportActions(sg1, prompter_, exported, this);
   // One context menu for the grid: its own items, then the export items.
   pm_sg1->addSeparator();
