@@ -125,6 +125,7 @@ Application::Application(const Options &options)
   access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
   access_->setBackupDay([&saver] { return saver.backupDateKey(); });
   fm_findpath_->setBackupDay([&saver] { return saver.backupDateKey(); });
+  access_->setSaveNow([&saver] { saver.save(BookSaver::Occasion::Command); });
   access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
@@ -148,6 +149,13 @@ void Application::saveAtSessionEnd(bool mayAsk) {
   // typed in an open cell goes into the book first.
   fm_main_->finishEditing();
   fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
+}
+
+void Application::endOnSignal() {
+  saveAtSessionEnd(false);
+  // Every event loop ends, a modal window's too; the windows close with
+  // the program, without the close's own questions.
+  QCoreApplication::exit(0);
 }
 
 void Application::raiseMainWindow() {

@@ -55,6 +55,10 @@ class GridDelegate : public FitTextDelegate {
   QModelIndex openIndex() const { return index_; }
   // Writes the open editor's text to the table and closes it.
   void commitAndClose();
+  // Whether the open description editor holds text the table has not, and
+  // writing it there while the editor stays open (the user may go on typing).
+  bool editPending() const;
+  void commitKeepingOpen();
 
  protected:
   bool eventFilter(QObject *object, QEvent *event) override;
@@ -113,6 +117,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   PersianKeyboard *pl_key = nullptr;
   // The grid's copy, CSV, print and PDF items and its context menu.
   GridExportActions *exportActions = nullptr;
+  // The line under the window that says saving is off, and why, with what
+  // lets the user save again; shown only while saving is off.
+  QWidget *pn_saving = nullptr;
+  QLabel *lb_saving = nullptr;
+  QPushButton *bt_saveAgain = nullptr;
+  QPushButton *bt_saveCopy = nullptr;
   QWidget *clientArea() const { return client_; }
   // button(1..10): the category's control; label(1..10): Label1 ... Label10.
   QAbstractButton *categoryButton(int category) const;
@@ -190,6 +200,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void buildGridContextMenu();
   void sg1ContextPopup(const QContextMenuEvent *event);
   void historyChanged();
+  void buildSavingLine();
+  void savingStateChanged();
+  void NSaveAgainClick();
+  void NSaveCopyClick();
   void runStartup();
   void concealBook(bool concealed);
   void sg1Exit();
