@@ -127,8 +127,9 @@ class TestFindpathWindow : public QObject {
     QFETCH(int, mode);
     QFETCH(QString, typed);
     QFETCH(bool, takes);
-    store_->writeText(kDataFolderWriteKey, kDataFolderValue,
-                      QStringLiteral("x"));  // the ini exists
+    // The ini exists, naming another folder (absolute: a relative one reads as unset).
+    const QString previous = sub("previous");
+    store_->writeText(kDataFolderWriteKey, kDataFolderValue, previous);
     state_.passwordMode = mode;
     const QString before = state_.dataFolder;
     Tfm_findpath w(state_, *store_, prompter_);
@@ -139,7 +140,7 @@ class TestFindpathWindow : public QObject {
     QCOMPARE(w.registered(), takes);
     QCOMPARE(w.isVisible(), !takes);
     QCOMPARE(state_.dataFolder, takes ? path : before);
-    QCOMPARE(storedFolder(), takes ? path : QStringLiteral("x"));
+    QCOMPARE(storedFolder(), takes ? path : previous);
     QCOMPARE(prompter_.messages, QStringList());
     // The next showing starts unregistered.
     if (takes) {
