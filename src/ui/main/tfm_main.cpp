@@ -10,6 +10,7 @@
 #include "import/import_plan.h"
 #include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
 #include "ui/control_styles.h"
@@ -1056,7 +1057,9 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
-  QDir().mkpath(own);
+  // The family's finances: a folder the program makes is the user's alone.
+  FileFailure failure;
+  MakePrivateFolder(own, failure);
   return withSeparator(own);
 }
 
@@ -1065,9 +1068,14 @@ QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                        now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target); ++n)
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return QFile::copy(ledgerPath, target) ? target : QString();
+  // Never through a link at either name, never over a file, and as private
+  // as any copy of the book.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  FileFailure failure;
+  return CopyFileWhole(ledgerPath, target, failure, options) ? target : QString();
 }
 
 void Tfm_main::runStartup() {
@@ -1112,10 +1120,18 @@ void Tfm_main::runStartup() {
   }
   concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
-  const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  bool mayReplace = true;
+  LoadStatus status = LoadStatus::Missing;
+  if (IsSymbolicLink(state_.ledgerPath)) {
+    // A link in the book's place (planted in a shared folder, or dangling)
+    // is neither read, nor kept aside as damage, nor written over.
+    mayReplace = false;
+  } else {
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
-  bool mayReplace = true;
+  if (!mayReplace) prompter_.showMessage(LinkedBookMessage(state_.ledgerPath));
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
     const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
@@ -1129,7 +1145,8 @@ void Tfm_main::runStartup() {
                      LeftToRightIsolate(QDir::toNativeSeparators(state_.ledgerPath));
       QFile file(state_.ledgerPath);
       if (!file.open(QIODevice::ReadOnly))
-        text += QLatin1Char('\n') + kNotOpened.arg(file.errorString());
+        text += QLatin1Char('\n') +
+                kNotOpened.arg(FileErrorText(LastFileErrorCode(), file.errorString()));
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
   }
