@@ -14,7 +14,9 @@
 #include "reports/tfm_goz1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -110,6 +112,10 @@ Application::Application(const Options &options)
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
   fm_main_->setCommands(commands);
+  // The import's mappings live beside the settings file (registry.ini).
+  if (!options.settingsPath.isEmpty())
+    fm_main_->setImportMapsPath(
+        QFileInfo(options.settingsPath).dir().filePath(QStringLiteral("import_maps.json")));
 
   BookSaver &saver = fm_main_->saver();
   if (options.today) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -77,11 +78,34 @@ BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
     : QObject(parent), state_(state), prompter_(prompter), clock_([] { return SolarToday(); }) {
   timer_.setSingleShot(true);
   timer_.setInterval(2000);
-  connect(&timer_, &QTimer::timeout, this, [this] { save(Occasion::Pause); });
+  connect(&timer_, &QTimer::timeout, this, [this] { saveAtPause(); });
   state_.table.addListener(this);
 }
 
+// What a save at a pause takes to its thread, and what it brings back.
+struct BookSaver::BackgroundSave {
+  LedgerTable snapshot;
+  QString path;
+  qint32 password = 0;
+  BackupPlan plan;
+  FileFingerprint known;
+  quint64 generation = 0;
+  // Results.
+  bool changedElsewhere = false;
+  bool conversionFailed = false;
+  QString conversionMessage;
+  SaveResult result;
+  FileFingerprint written;
+};
+
+namespace {
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b);
+
+}  // namespace
+
 BookSaver::~BookSaver() {
+  // A save running now finishes its file: the book on disk stays whole.
+  if (thread_) thread_->wait();
   state_.table.removeListener(this);
 }
 
@@ -116,6 +140,7 @@ bool BookSaver::lockBook() {
 }
 
 void BookSaver::bookLoaded(bool mayReplace) {
+  waitForBackground();
   known_ = FileFingerprint::Of(state_.ledgerPath);
   rememberFolder();
   dirty_ = false;
@@ -202,6 +227,7 @@ QString BookSaver::savingOffText() const {
 }
 
 bool BookSaver::mayWriteIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute) return true;
   if (pending_ && pendingFolder_ == absolute) return true;
@@ -217,6 +243,7 @@ bool BookSaver::mayWriteIn(const QString &folder) {
 }
 
 void BookSaver::bookMoved(const SaveResult &result) {
+  waitForBackground();
   const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
   std::unique_ptr<BookLock> pending = std::move(pending_);
   if (lockedFolder_ == folder) return;  // only a copy went there
@@ -241,6 +268,7 @@ void BookSaver::bookMoved(const SaveResult &result) {
 }
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute && active_) {
     // The copy goes over the book itself: asked as a save is.
@@ -259,6 +287,7 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
 }
 
 void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
+  waitForBackground();
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
@@ -274,6 +303,7 @@ void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
 
 void BookSaver::changed() {
   if (!active_ || busy_) return;
+  ++generation_;
   dirty_ = true;
   timer_.start();
 }
@@ -368,6 +398,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
   if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
   // What is typed in an open editor is part of the book.
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const bool asked = occasion == Occasion::Exit || occasion == Occasion::Command;
@@ -441,17 +472,106 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     return Outcome::Failed;
   }
   dirty_ = false;
+  savedWhole(result, FileFingerprint::Of(path), mayAsk);
+  return Outcome::Saved;
+}
+
+void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk) {
   failureReported_ = false;
-  known_ = FileFingerprint::Of(path);
+  known_ = written;
   setHold(Hold::None);
   setFailing(false);
   reportBackup(result, mayAsk);
   emit saved();
-  return Outcome::Saved;
+}
+
+void BookSaver::saveAtPause() {
+  if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return;
+  if (job_) {
+    // One save at a time: this change waits for the next pause.
+    timer_.start();
+    return;
+  }
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_ || held()) return;
+  timer_.stop();
+  // What needs the user, or is cheap, is looked at here; the rest goes.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    setHold(Hold::FolderGone);
+    return;
+  }
+  auto job = std::make_unique<BackgroundSave>();
+  // The table's own copy shares its cells' text: cheap, and nothing the
+  // user types later reaches it.
+  job->snapshot = state_.table;
+  job->path = state_.ledgerPath;
+  job->password = state_.storedPassword;
+  job->plan = BackupPlan{job->path, state_.dataFolder, DateKey(clock_())};
+  job->known = known_;
+  job->generation = generation_;
+  BackgroundSave *work = job.get();
+  job_ = std::move(job);
+  thread_.reset(QThread::create([work] {
+    const FileFingerprint now = FileFingerprint::Of(work->path);
+    if (now.exists && !SameContent(now, work->known)) {
+      work->changedElsewhere = true;
+      return;
+    }
+    try {
+      work->result = SaveLedger(work->path, work->snapshot, work->password, work->plan);
+    } catch (const ConversionError &e) {
+      work->conversionFailed = true;
+      work->conversionMessage = e.message();
+      return;
+    }
+    if (work->result.ok) work->written = FileFingerprint::Of(work->path);
+  }));
+  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
+          Qt::QueuedConnection);
+  thread_->start();
+}
+
+void BookSaver::waitForBackground() {
+  if (!thread_) return;
+  thread_->wait();
+  finishBackground();
+}
+
+void BookSaver::finishBackground() {
+  if (!thread_ || !job_) return;
+  thread_->wait();
+  thread_.reset();
+  const std::unique_ptr<BackgroundSave> job = std::move(job_);
+  // Changed while it was written: the book is still to be saved.
+  const bool changedSince = job->generation != generation_;
+  if (job->changedElsewhere) {
+    // Asked as any save asks, on this thread, with the book as it is now.
+    save(Occasion::Pause);
+    return;
+  }
+  if (job->conversionFailed) {
+    if (!failureReported_) prompter_.showError(job->conversionMessage);
+    failureReported_ = true;
+    setFailing(true);
+    return;
+  }
+  if (!job->result.ok) {
+    const QString why = job->result.error.isEmpty()
+                            ? kSaveFailed + QLatin1Char('\n') + Shown(job->path)
+                            : job->result.error;
+    setFailing(true);
+    if (!failureReported_) report(why + QLatin1Char('\n') + kRetryAtPause);
+    failureReported_ = true;
+    return;
+  }
+  if (!changedSince) dirty_ = false;
+  savedWhole(job->result, job->written, true);
+  if (dirty_) timer_.start();
 }
 
 BookSaver::Outcome BookSaver::saveAgain() {
   if (!active_ || busy_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
   switch (hold_) {
     case Hold::Unread:
       if (prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave}, 1) !=
@@ -486,6 +606,7 @@ BookSaver::Outcome BookSaver::saveAgain() {
 
 QString BookSaver::saveCopyBeside() {
   if (!active_ || busy_) return {};
+  waitForBackground();
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const QString path = state_.ledgerPath;
   QString target;

@@ -7,6 +7,8 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "import/import_plan.h"
+#include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
 #include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
@@ -340,6 +342,7 @@ void Tfm_main::FormCreate() {
     for (int i = 0; i < 10; ++i) totals[size_t(i)] = editor_->totalLabel(i + 1);
     return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
   };
+  exported.workbook = [exported] { return LedgerXlsx(exported.sheet()); };
   exportActions = new GridExportActions(sg1, prompter_, exported, this);
   // One context menu for the grid: its own items, then the export items.
   pm_sg1->addSeparator();
@@ -576,6 +579,9 @@ void Tfm_main::buildMenus() {
   connect(NSaveNow, &QAction::triggered, this, [this] { NSaveAgainClick(); });
   connect(item(N1, "NSaveCopy", kSaveCopyItem), &QAction::triggered, this,
           [this] { NSaveCopyClick(); });
+  separator(N1, "NImportLine");
+  connect(item(N1, "NImport", MainTexts::kNImport), &QAction::triggered, this,
+          [this] { NImportClick(); });
 
   QMenu *N2 = bar->addMenu(MainTexts::kMenuEdit);
   N2->menuAction()->setObjectName(QStringLiteral("N2"));
@@ -757,6 +763,32 @@ void Tfm_main::NUndoClick() {
 void Tfm_main::NRedoClick() {
   finishEditing();
   guarded([this] { editor_->Redo(); });
+}
+
+void Tfm_main::NImportClick() {
+  finishEditing();
+  guarded([this] {
+    QString filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.qif");
+    if (XlsxImportAvailable()) filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.xlsx;*.qif");
+    const QString path = prompter_.pickOpenFile(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    if (path.isEmpty()) return;
+    const ImportSheet sheet = ReadImportFile(path);
+    if (!sheet.ok()) {
+      prompter_.showMessage(sheet.error);
+      return;
+    }
+    if (!fm_import_) fm_import_ = std::make_unique<Tfm_import>(prompter_, this);
+    ImportMappingStore store(importMapsPath_.isEmpty() ? ImportMappingStore::DefaultPath()
+                                                       : importMapsPath_);
+    fm_import_->setSource(QFileInfo(path).fileName(), sheet, state_.table, &store);
+    if (fm_import_->exec() != QDialog::Accepted) return;
+    // One step of the history; the totals follow and the save at the next
+    // pause keeps it.
+    ApplyImport(state_.table, &state_.history, fm_import_->plan(), fm_import_->withDuplicates());
+    editor_->RecomputeTotals();
+    focusGrid();
+  });
 }
 
 void Tfm_main::historyChanged() {
