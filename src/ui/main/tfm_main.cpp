@@ -970,9 +970,11 @@ void Tfm_main::runStartup() {
   // 4. The data folder from the settings.
   state_.dataFolder = ReadSetting(store_, QStringLiteral("software\\durozuza"),
                                   QStringLiteral("doraradi"), state_.wow64Detected);
-  // 5. Ask for it until it names an existing folder.
+  // 5. Ask for it until it names an existing folder. A relative path would
+  // be read from wherever the program was started: it counts as unset.
   auto usable = [this] {
-    return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
+    return !state_.dataFolder.isEmpty() && QDir::isAbsolutePath(state_.dataFolder) &&
+           QFileInfo(state_.dataFolder).isDir();
   };
   if (!usable()) {
     while (!usable()) {
@@ -990,7 +992,20 @@ void Tfm_main::runStartup() {
   // the load's own recomputation could show an error box.
   LedgerTable &table = state_.table;
   focusGrid();
-  if (!saver_->lockBook()) {
+  // Where no lock can be made, the user may choose another folder, as at
+  // the first start.
+  auto chooseFolder = [&] {
+    const QString before = state_.dataFolder;
+    state_.passwordMode = 0;
+    if (hooks_.showFindPath) hooks_.showFindPath();
+    if (!usable()) {
+      state_.dataFolder = before;
+      return false;
+    }
+    WriteDataFolder(store_, state_.dataFolder);
+    return true;
+  };
+  if (!saver_->lockBook(chooseFolder)) {
     EndProcess(0);
     return;
   }
