@@ -38,10 +38,10 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
     return outcome;
   }
 
-  QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
-  // No backup plan: the safety copy is not the book itself.
-  outcome.safetyCopy = SaveLedger(SafetyCopyPath(state.dataFolder, dateKey), state.table,
-                                  state.storedPassword, BackupPlan{});
+  // Each restore leaves a copy of its own, the time in its name: a second
+  // restore on the same day does not replace the first one's copy.
+  outcome.safetyCopy = SaveSafetyCopy(state.dataFolder, dateKey, QTime::currentTime(), state.table,
+                                      state.storedPassword);
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 

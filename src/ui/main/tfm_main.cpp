@@ -968,10 +968,10 @@ void Tfm_main::runStartup() {
   state_.wow64Detected = false;
   state_.wow64Detected = ProbeWow64(store_);
   // 4. The data folder from the settings.
-  state_.dataFolder = ReadSetting(store_, QStringLiteral("software\\durozuza"),
-                                  QStringLiteral("doraradi"), state_.wow64Detected);
-  // 5. Ask for it until it names an existing folder. A relative path would
-  // be read from wherever the program was started: it counts as unset.
+  // (A relative folder counts as unset: it would be read from wherever the
+  // program was started.)
+  state_.dataFolder = ReadDataFolder(store_, state_.wow64Detected);
+  // 5. Ask for it until it names an existing, absolute folder.
   auto usable = [this] {
     return !state_.dataFolder.isEmpty() && QDir::isAbsolutePath(state_.dataFolder) &&
            QFileInfo(state_.dataFolder).isDir();
