@@ -149,6 +149,12 @@ bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
   }
 }
 
+void BookSaver::markUnsaved() {
+  if (!active_) return;
+  dirty_ = true;
+  timer_.start();
+}
+
 void BookSaver::bookLoaded(bool mayReplace) {
   known_ = FileFingerprint::Of(state_.ledgerPath);
   hold_ = mayReplace ? Hold::None : Hold::Unread;

@@ -50,6 +50,9 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // the data folder (false when none was chosen). False when they leave
   // (nothing is read or removed then).
   bool lockBook(const std::function<bool()> &chooseFolder = {});
+  // After bookLoaded: the book in memory is not the file's (a copy was
+  // restored in its place at start-up); it is saved at the next pause.
+  void markUnsaved();
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.
