@@ -191,6 +191,9 @@ bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
     }
     lock_ = std::move(lock);
     lockedFolder_ = QDir(folder).absolutePath();
+    // Another program took the book over while this one gave no sign: its
+    // saves must not write over that program's.
+    lock_->setOnLost([this] { setHold(Hold::HeldByOther); });
     // Only now can no other program be saving here: what an interrupted save
     // of ours left beside the book may go.
     RemoveLeftoverSaveFiles(folder);
