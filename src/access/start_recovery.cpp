@@ -37,6 +37,15 @@ QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
 }
 
+// A safety copy with its folder, to tell it from the daily backup of the
+// same day.
+QString ShownName(const QString &path) {
+  const QFileInfo info(path);
+  if (info.dir().dirName() == QLatin1String("back"))
+    return QStringLiteral("back") + QDir::separator() + info.fileName();
+  return info.fileName();
+}
+
 QStringList Lines(const QList<BackupCopy> &copies) {
   QStringList lines;
   for (const BackupCopy &copy : copies) lines << DescribeBackup(copy);
@@ -55,7 +64,7 @@ QString DescribeBackup(const BackupCopy &copy) {
   return LeftToRightIsolate(date) + kAt +
          LeftToRightIsolate(local.toString(QStringLiteral("HH:mm"))) + QStringLiteral("، ") +
          kEntries.arg(LeftToRightIsolate(GroupThousands(QString::number(copy.entries)))) +
-         QStringLiteral("، ") + LeftToRightIsolate(QFileInfo(copy.path).fileName());
+         QStringLiteral("، ") + LeftToRightIsolate(ShownName(copy.path));
 }
 
 FolderDecision AskAboutDataFolder(Prompter &prompter, const QString &dataFolder,

@@ -374,7 +374,7 @@ class TestStartFolderGui : public QObject {
     QCOMPARE(h.prompter.listItems.size(), 1);
     QCOMPARE(h.prompter.listItems[0].size(), 3);
     QVERIFY(h.prompter.listItems[0][0].contains(QStringLiteral("m_14030411.zrv")));
-    QVERIFY(h.prompter.listItems[0][2].contains(QStringLiteral("m_14030409.zrv")));
+    QVERIFY(h.prompter.listItems[0][2].contains(QStringLiteral("back/m_14030409.zrv")));
     const QStringList shown = Descriptions(h.app->state().table);
     if (pick < 0) {
       QVERIFY(shown.size() >= 1 && shown[0] == QStringLiteral("copy1"));  // what was read
