@@ -14,7 +14,9 @@
 #include "reports/tfm_goz1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -56,6 +58,9 @@ class Application::ForwardingPrompter : public Prompter {
   }
   int choose(const QString &text, const QStringList &buttons, int defaultIndex) override {
     return target->choose(text, buttons, defaultIndex);
+  }
+  int chooseFromList(const QString &text, const QStringList &items, int defaultIndex) override {
+    return target->chooseFromList(text, items, defaultIndex);
   }
   QString pickFolder(const QString &startFolder) override {
     return target->pickFolder(startFolder);
@@ -110,6 +115,10 @@ Application::Application(const Options &options)
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
   fm_main_->setCommands(commands);
+  // The import's mappings live beside the settings file (registry.ini).
+  if (!options.settingsPath.isEmpty())
+    fm_main_->setImportMapsPath(
+        QFileInfo(options.settingsPath).dir().filePath(QStringLiteral("import_maps.json")));
 
   BookSaver &saver = fm_main_->saver();
   if (options.today) {

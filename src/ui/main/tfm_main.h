@@ -33,6 +33,7 @@ class QTableView;
 class QToolButton;
 class Tfm_main;
 class GridExportActions;
+class Tfm_import;
 
 // The grid's cell editors: the description is edited in place; the amount
 // editor only shows the amount buffer and never takes typed text.
@@ -84,6 +85,8 @@ class Tfm_main : public QMainWindow, private GridHost {
                                               // unset: the book stays hidden
     std::function<QString()> programFolder;   // the folder of the program file
     std::function<QString()> ownDataFolder;   // the user's data folder for the program
+    // Whether a folder is a disk mounted there; IsMountPoint.
+    std::function<bool(const QString &)> isMountPoint;
   };
   // The menu commands carried out by other windows; unset ones do nothing.
   struct Commands {
@@ -149,6 +152,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   void NRepeatPreviousClick();  // select the entries of the month before
   void NUndoClick();
   void NRedoClick();
+  // Brings the entries of a CSV, Excel or QIF file in, through the preview.
+  void NImportClick();
+  // The preview of the last import (made on first use), or nullptr.
+  Tfm_import *importWindow() const { return fm_import_.get(); }
+  // Where the import remembers its mappings: beside the settings file.
+  void setImportMapsPath(const QString &path) { importMapsPath_ = path; }
 
   // The grid's context menu (right click, the Menu key).
   QMenu *pm_sg1 = nullptr;
@@ -220,6 +229,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   Commands commands_;
   std::unique_ptr<LedgerGridModel> model_;
   std::unique_ptr<LedgerEditor> editor_;
+  std::unique_ptr<Tfm_import> fm_import_;
+  QString importMapsPath_;
   std::unique_ptr<TableFollower> follower_;
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
