@@ -40,7 +40,13 @@ void OutputFile::cancel() {
     inPlace_->close();
 }
 
-bool WriteOutputFile(const QString &path, const QByteArray &bytes) {
+QString OutputFile::errorString() const {
+  return whole_ ? whole_->errorString() : inPlace_->errorString();
+}
+
+bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *why) {
   OutputFile file(path);
-  return file.open() && file.device()->write(bytes) == bytes.size() && file.commit();
+  const bool written = file.open() && file.device()->write(bytes) == bytes.size() && file.commit();
+  if (!written && why) *why = file.errorString();
+  return written;
 }

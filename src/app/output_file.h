@@ -26,6 +26,8 @@ class OutputFile {
   bool commit();
   // Leaves an ordinary file as it was before.
   void cancel();
+  // The system's reason for the last failure, as the device tells it.
+  QString errorString() const;
 
   // Whether the path names something other than an ordinary file or folder.
   static bool IsSpecialFile(const QString &path);
@@ -35,5 +37,6 @@ class OutputFile {
   std::unique_ptr<QFile> inPlace_;
 };
 
-// The bytes into the file at the path, as OutputFile writes them.
-bool WriteOutputFile(const QString &path, const QByteArray &bytes);
+// The bytes into the file at the path, as OutputFile writes them; on a
+// failure `why` (when given) gets the system's reason.
+bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);

@@ -67,9 +67,8 @@ QString ChartRangeLabel(PeriodKey from, PeriodKey to) {
 }
 
 QString ChartAmountText(double value) {
-  // The sign stays outside the groups: -400, not the grid's -,400.
-  const QString digits = GroupThousands(FormatNumber(std::fabs(value)));
-  return value < 0 ? QLatin1Char('-') + digits : digits;
+  // The sign stays outside the groups: -400, not the file's -,400.
+  return GroupedAmount(value == 0 ? 0.0 : value);
 }
 
 QList<double> ChartAxisScale::ticks() const {
@@ -189,4 +188,16 @@ QStringList StatementSummaryLines(const StatementChartData &data) {
       QStringLiteral("هزینه‌ها: ") + ChartAmountText(data.costs),
       QStringLiteral("جمع: ") + ChartAmountText(data.net),
   };
+}
+
+QString StatementChartEmptyNote(const StatementChartData &data) {
+  if (data.income != 0)
+    return QStringLiteral(
+        "این صورتحساب هزینه‌ای ندارد؛ فقط درآمد در آن "
+        "است");
+  return QStringLiteral("این صورتحساب هزینه‌ای ندارد");
+}
+
+QString ComparisonChartEmptyNote() {
+  return QStringLiteral("در دفتر هنوز ماهی با درآمد یا هزینه نیست");
 }

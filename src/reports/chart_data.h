@@ -98,3 +98,8 @@ QString StatementSliceLabel(const StatementChartSlice &slice);
 QString StatementSliceTip(const StatementChartSlice &slice);
 // The lines beside the donut: income, costs and the statement's total.
 QStringList StatementSummaryLines(const StatementChartData &data);
+
+// What an empty chart says instead of an empty plot: a statement without
+// costs (income alone, or nothing listed), a comparison without months.
+QString StatementChartEmptyNote(const StatementChartData &data);
+QString ComparisonChartEmptyNote();

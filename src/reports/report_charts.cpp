@@ -1,6 +1,7 @@
 #include "reports/report_charts.h"
 
 #include "app/output_file.h"
+#include "text/bidi_text.h"
 
 #include <QApplication>
 #include <QBarSet>
@@ -41,7 +42,7 @@ void Tip(const QString &text) {
   if (text.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(QCursor::pos(), text);
+    QToolTip::showText(QCursor::pos(), IsolateSignedNumbers(text));
 }
 
 constexpr double kSwatch = 12;
@@ -95,7 +96,8 @@ class RightToLeftText : public QGraphicsTextItem {
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(Qt::AlignRight);
     document()->setDefaultTextOption(option);
-    setPlainText(lines.join(QLatin1Char('\n')));
+    // A loss keeps its sign before its digits in the right-to-left lines.
+    setPlainText(IsolateSignedNumbers(lines.join(QLatin1Char('\n'))));
     setObjectName(QStringLiteral("summary"));
   }
 };
@@ -188,6 +190,20 @@ ChartLegend *LegendOf(QChart *chart) {
   return nullptr;
 }
 
+// A chart with nothing to draw says why, in the middle of its plot.
+void AddEmptyNote(QChart *chart, const QString &text, const QFont &font) {
+  auto *note = new RightToLeftText({text}, Sized(font, 16, true), chart);
+  note->setObjectName(QStringLiteral("emptyNote"));
+  note->setDefaultTextColor(QColor(0x50, 0x50, 0x50));
+  auto place = [chart, note] {
+    const QRectF plot = chart->plotArea();
+    const QRectF box = note->boundingRect();
+    note->setPos(plot.center().x() - box.width() / 2, plot.center().y() - box.height() / 2);
+  };
+  QObject::connect(chart, &QChart::plotAreaChanged, note, place);
+  place();
+}
+
 QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   QChart *chart = NewChart(
       QStringLiteral("درآمد، هزینه‌ها و پس انداز هر ماه"), font);
@@ -262,6 +278,7 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
     series->attachAxis(months);
     series->attachAxis(amounts);
   }
+  if (data.months.isEmpty()) AddEmptyNote(chart, ComparisonChartEmptyNote(), font);
   return chart;
 }
 
@@ -308,6 +325,9 @@ QChart *NewStatementChart(const StatementChartData &data, const QFont &font) {
   };
   QObject::connect(chart, &QChart::plotAreaChanged, summary, place);
   place();
+  // An empty donut says nothing: a statement of income alone, or of no
+  // entries, says so where the donut would be.
+  if (data.slices.isEmpty()) AddEmptyNote(chart, StatementChartEmptyNote(data), font);
   return chart;
 }
 
@@ -344,14 +364,18 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
   return painter.end();
 }
 
-bool SaveChartPng(const QImage &picture, const QString &path) {
+bool SaveChartPng(const QImage &picture, const QString &path, QString *why) {
   OutputFile file(path);
-  if (!file.open()) return false;
+  auto failed = [&] {
+    if (why) *why = file.errorString();
+    return false;
+  };
+  if (!file.open()) return failed();
   if (!picture.save(file.device(), "PNG")) {
     file.cancel();
-    return false;
+    return failed();
   }
-  return file.commit();
+  return file.commit() || failed();
 }
 
 bool SaveChartPdf(QChartView &view, const QString &path) {

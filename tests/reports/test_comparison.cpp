@@ -94,7 +94,7 @@ class TestComparison : public QObject {
                                   << QList<QStringList>{Row("139004", {{1, "2,000"}}, "2,000")};
     QTest::newRow("negative savings")
         << Book({{"1,000", "", hIncome, "تیر 1390"}, {"1,500", "", hFood, "تیر 1390"}})
-        << QList<QStringList>{Row("139004", {{1, "1,000"}, {3, "1,500"}}, "-,500")};
+        << QList<QStringList>{Row("139004", {{1, "1,000"}, {3, "1,500"}}, "-500")};
     QTest::newRow("heading without keyword") << Book({{"1,000", "", "چیز دیگر", "تیر 1390"}})
                                              << QList<QStringList>{Row("139004", {}, "0")};
     QTest::newRow("empty amount counts as 0") << Book({{"", "", hFood, "تیر 1390"}})
@@ -111,7 +111,7 @@ class TestComparison : public QObject {
         << Book({{"0.1", "", hFood, "تیر 1390"},
                  {"0.2", "", hFood, "تیر 1390"},
                  {"0.1", "", hFood, "تیر 1390"}})
-        << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-,0.4")};
+        << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-0.4")};
     {
       // Sums past 10^21 in plain digits: "1e+,300" would read as 1,300.
       const QString e21 = GroupThousands("1" + QString(21, '0'));
@@ -120,7 +120,7 @@ class TestComparison : public QObject {
           << Book({{e21, "", hIncome, "تیر 1390"},
                    {e300, "", hFood, "تیر 1390"},
                    {"0.00001", "", hRent, "تیر 1390"}})
-          << QList<QStringList>{Row("139004", {{1, e21}, {2, "0,.00,001"}, {3, e300}}, "-" + e300)};
+          << QList<QStringList>{Row("139004", {{1, e21}, {2, "0.00001"}, {3, e300}}, "-" + e300)};
     }
     QTest::newRow("earliest month before 1380")
         << Book({{"5", "", hIncome, "مهر 1370"}, {"6", "", hIncome, "آبان 1370"}})
@@ -148,13 +148,13 @@ class TestComparison : public QObject {
     QTest::newRow("date without a year")
         << Book({{"1", "", hFood, "تیر 1390"}, {"1", "", hFood, "مرداد"}}) << QChar('.')
         << int(Stop::ScanFailure) << QList<QStringList>{} << QStringLiteral("مرداد");
-    // The month's row is there before its first amount is read; no month
-    // gets its savings.
+    // A "." is the point in every locale: the book reads whole where the
+    // system's separator is another (it once stopped at "12.5").
     QTest::newRow("point where the separator is another")
         << Book({{"1", "", hFood, "تیر 1390"}, {"12.5", "", hIncome, "مرداد 1390"}})
-        << QChar(0x066B) << int(Stop::AmountFailure)
-        << QList<QStringList>{Row("139004", {{3, "1"}}, ""), Row("139005", {}, "")}
-        << QStringLiteral("12.5");
+        << QChar(0x066B) << int(Stop::None)
+        << QList<QStringList>{Row("139004", {{3, "1"}}, "-1"), Row("139005", {{1, "12.5"}}, "12.5")}
+        << QString();
     QTest::newRow("lone minus") << Book({{"-", "", hFood, "تیر 1390"}}) << QChar('.')
                                 << int(Stop::AmountFailure)
                                 << QList<QStringList>{Row("139004", {}, "")} << QStringLiteral("-");

@@ -129,12 +129,13 @@ class TestReportPdf : public QObject {
             first.contains(Letters(QStringLiteral("تاریخ چاپ 15: اردیبهشت 1404"))));
     const QString last = Letters(poppler::Text(pdf, expected));
     QVERIFY(!r.totalLine.isEmpty());
-    // "جمع -,900,500": the extraction gives the sign where it is drawn, at
-    // the far end of the number.
-    QString number = r.totalLine.mid(4);
-    QVERIFY(number.startsWith(QLatin1String("-,")));
-    number.remove(0, 2);
-    QVERIFY2(last.contains(Letters(QStringLiteral("جمع")) + number + QStringLiteral(",-")),
+    // "جمع -900,500": the sign is drawn before the digits, and the
+    // extraction gives it there (it once read "جمع900,500,-", a loss that
+    // reads as savings).
+    const QString number = r.totalLine.mid(4);
+    QVERIFY(number.startsWith(QLatin1Char('-')) && number[1].isDigit());
+    QVERIFY2(last.contains(Letters(QStringLiteral("جمع")) + number) ||
+                 last.contains(number + Letters(QStringLiteral("جمع"))),
              qPrintable(last.right(200)));
 
     const auto fonts = poppler::Fonts(pdf);

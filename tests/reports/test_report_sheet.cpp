@@ -46,11 +46,19 @@ class TestReportSheet : public QObject {
                           "با کلمه در شرح: «b»", "تاریخ چاپ: 15 اردیبهشت 1404"}));
     QCOMPARE(s.titles, StatementTitles());
     QCOMPARE(s.rows, (QList<QStringList>{{"400", "bread", hFood, "فروردین 1404"}}));
-    QCOMPARE(s.closingLines, QStringList{"جمع -,400"});
+    // Income, costs and the net, the sign before the digits (the net once
+    // read "جمع -,400" alone).
+    QCOMPARE(s.closingLines, (QStringList{"جمع درآمد 0", "جمع هزینه ها 400", "جمع -400"}));
+    // Each category's total beneath them.
+    QCOMPARE(s.summaryTitles, QStringList{QStringLiteral("غذا")});
+    QCOMPARE(s.summaryValues, QStringList{QStringLiteral("400")});
     QVERIFY(!s.landscape);
-    // The CSV holds what the grid and the total line show.
-    QCOMPARE(StatementRecords(r),
-             (QList<QStringList>{StatementTitles(), s.rows.front(), {"جمع -,400"}}));
+    // The CSV holds what the grid shows, then each sum in the amount column.
+    QCOMPARE(StatementRecords(r), (QList<QStringList>{StatementTitles(),
+                                                      s.rows.front(),
+                                                      {"0", "جمع درآمد"},
+                                                      {"400", "جمع هزینه ها"},
+                                                      {"-400", "جمع"}}));
   }
 
   void statementStoppedInTheListingHasNoTotal() {
@@ -80,10 +88,14 @@ class TestReportSheet : public QObject {
     QCOMPARE(s.rows.size(), 2);
     QCOMPARE(s.rows[0][0], QStringLiteral("اسفند 1389"));
     QCOMPARE(s.rows[0].mid(1), r.rows[0].texts().mid(1));
-    QCOMPARE(s.rows[1][11], QStringLiteral("-,500"));
+    QCOMPARE(s.rows[1][11], QStringLiteral("-500"));
     // 1,500 and -500: the months' savings added.
     QCOMPARE(s.closingLines, QStringList{"جمع پس انداز 1,000"});
-    QCOMPARE(ComparisonRecords(r).size(), 3);
+    // The month rows, then two years' subtotals, the total, the average and
+    // the shares, on paper as in the CSV.
+    QCOMPARE(s.totalRows.size(), 5);
+    QCOMPARE(ComparisonRecords(r).size(), 3 + 5);
+    QCOMPARE(ComparisonRecords(r).mid(3), s.totalRows);
     QCOMPARE(ComparisonRecords(r)[1], r.rows[0].texts());
   }
 

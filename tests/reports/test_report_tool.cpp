@@ -83,7 +83,11 @@ class TestReportTool : public QObject {
                          {"400", "\"bread, \"\"fresh\"\"\"", Loaded(2, 2), Loaded(3, 2)},
                          {"\"1,500\"", "salary", Loaded(2, 1), Loaded(3, 1)},
                          {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
-                         {QStringLiteral("\"جمع 1,030\"")}}));
+                         // Each sum in the amount column, a number to a
+                         // spreadsheet (it was one text cell "جمع 1,030").
+                         {"\"1,500\"", QStringLiteral("جمع درآمد")},
+                         {"470", QStringLiteral("جمع هزینه ها")},
+                         {"\"1,030\"", QStringLiteral("جمع")}}));
   }
 
   void statementWord() {
@@ -92,7 +96,9 @@ class TestReportTool : public QObject {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, Csv({StatementTitles(),
                          {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
-                         {QStringLiteral("جمع -70")}}));
+                         {"0", QStringLiteral("جمع درآمد")},
+                         {"70", QStringLiteral("جمع هزینه ها")},
+                         {"-70", QStringLiteral("جمع")}}));
   }
 
   void statementStops_data() {
@@ -117,9 +123,11 @@ class TestReportTool : public QObject {
     const Run listing =
         Tool({"statement", path, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "1"});
     QCOMPARE(listing.exitCode, 1);
-    QCOMPARE(listing.err, ConversionError(QString()).message() + "\n");
-    QCOMPARE(listing.out.count(QStringLiteral("\r\n")), 3);  // titles and two rows, no total
-    QVERIFY(!listing.out.contains(QStringLiteral("جمع")));
+    // A listing cut short is written nowhere: it would read as the whole
+    // statement (it once went out with its first rows).
+    QCOMPARE(listing.err, ConversionError(QString()).message() + "\n" +
+                              QStringLiteral("گزارش کامل تهیه نشد؛ چیزی نوشته نشد") + "\n");
+    QVERIFY(listing.out.isEmpty());
 
     const QString noYear = Write("noyear.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر"}});
     const Run scan =
@@ -133,7 +141,7 @@ class TestReportTool : public QObject {
 
     const Run compare = Tool({"compare", noYear});
     QCOMPARE(compare.exitCode, 1);
-    QCOMPARE(compare.out, Csv({ComparisonTitles()}));
+    QVERIFY(compare.out.isEmpty());
     QVERIFY(!compare.err.isEmpty());
   }
 
@@ -143,8 +151,17 @@ class TestReportTool : public QObject {
     QVERIFY(r.err.isEmpty());
     QCOMPARE(r.out,
              Csv({ComparisonTitles(),
-                  {"138912", "", "", "400", "", "", "", "", "", "", "", "\"-,400\""},
-                  {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""}}));
+                  // The sign before the groups: "-,400" was text to a
+                  // spreadsheet, and read as savings on paper.
+                  {"138912", "", "", "400", "", "", "", "", "", "", "", "-400"},
+                  {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""},
+                  {"جمع سال 1389", "", "", "400", "", "", "", "", "", "", "", "-400"},
+                  {"جمع سال 1390", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""},
+                  {"جمع کل", "\"1,500\"", "", "400", "", "", "", "", "", "", "70", "\"1,030\""},
+                  // Two months, اسفند 1389 and فروردین 1390.
+                  {"میانگین ماهانه", "750", "", "200", "", "", "", "", "", "", "35", "515"},
+                  // 400 / 1500, 70 / 1500 and 1030 / 1500.
+                  {"درصد از درآمد", "", "", "26.7%", "", "", "", "", "", "", "4.7%", "68.7%"}}));
     // CSV is also what --format csv asks for.
     QCOMPARE(Tool({"compare", book, "--format", "csv"}).out, r.out);
   }
