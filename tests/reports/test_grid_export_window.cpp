@@ -9,6 +9,7 @@
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
 #include "reports/statement.h"
+#include "reports/tfm_chart.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
 #include "text/amount_text.h"
@@ -150,6 +151,51 @@ class TestGridExportWindow : public QObject {
     const QByteArray csv = FileBytes(path + ".csv");
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(csv.mid(3), ToolOutput({"compare", book}));
+  }
+
+  // A statement that stopped at an amount shows its rows so far; saved, it
+  // would read as a whole one. The window says why and writes nothing, and
+  // an older file of that name stays.
+  void stoppedStatementIsNeitherSavedNorPrinted() {
+    state.table = Book({{"5", "a", hIncome, "فروردین 1390"}, {"", "b", hIncome, "فروردین 1390"}});
+    Tfm_goz w(state, prompter);
+    w.show();
+    listStatement(w);
+    QCOMPARE(prompter.errors.size(), 1);  // the conversion failure
+    QCOMPARE(w.sg_goz->rowCount(), 3);    // titles, "a" and "b"
+    const QString pdf = dir.filePath("stopped.pdf"), csv = dir.filePath("stopped.csv");
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    prompter.saveFiles.enqueue(pdf);
+    prompter.saveFiles.enqueue(csv);
+    QVERIFY(!w.exportActions->savePdf());
+    QVERIFY(!w.exportActions->saveCsv());
+    w.exportActions->print();                         // no preview opens: the test would hang
+    QCOMPARE(prompter.saveFilesStartedAt.size(), 0);  // not even asked where
+    QCOMPARE(prompter.messages.size(), 3);
+    QCOMPARE(prompter.messages.front(), IncompleteReportMessage(QString()));
+    QCOMPARE(FileBytes(pdf), QByteArray("older"));
+    QVERIFY(!QFileInfo::exists(csv));
+  }
+
+  void stoppedComparisonIsNeitherSavedNorCharted() {
+    const QString big = "1" + QString(308, '0');
+    state.table = Book({{"5", "a", hIncome, "فروردین 1390"},
+                        {big, "b", hIncome, "اردیبهشت 1390"},
+                        {big, "c", hIncome, "اردیبهشت 1390"}});
+    Tfm_goz1 w(state, prompter);
+    w.show();
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(w.sg_goz->rowCount() > 1);  // the months as far as built
+    prompter.saveFiles.enqueue(dir.filePath("stopped2.pdf"));
+    QVERIFY(!w.exportActions->savePdf());
+    QVERIFY(!QFileInfo::exists(dir.filePath("stopped2.pdf")));
+    w.chartAction->trigger();
+    QCOMPARE(prompter.messages.size(), 2);
+    QCOMPARE(prompter.messages.back(), IncompleteReportMessage(big));
+    QVERIFY(!w.findChild<Tfm_chart *>());
   }
 
   void cancelledPickerWritesNothing() {

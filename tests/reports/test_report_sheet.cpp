@@ -154,6 +154,92 @@ class TestReportSheet : public QObject {
     QFETCH(QByteArray, bytes);
     QCOMPARE(CsvBytes({{"a", "b,c", "say \"hi\""}, {"جمع"}}, ByteOrderMark(mark)), bytes);
   }
+
+  // Fields a spreadsheet would run as formulas get a leading "'"; negative
+  // numbers as the reports write them stay numbers; a tab is quoted.
+  void csvCells_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("neutralised");
+    QTest::addColumn<QString>("raw");
+    QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                             << "\"'=HYPERLINK(\"\"x\"\")\""
+                             << "\"=HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("plus") << "+1"
+                          << "'+1"
+                          << "+1";
+    QTest::newRow("minus text") << "-x"
+                                << "'-x"
+                                << "-x";
+    QTest::newRow("minus sum") << "-2+3"
+                               << "'-2+3"
+                               << "-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)"
+                        << "@SUM(A1)";
+    QTest::newRow("tab first") << "\tb"
+                               << "\"'\tb\""
+                               << "\"\tb\"";
+    QTest::newRow("carriage return first") << "\rc"
+                                           << "\"'\rc\""
+                                           << "\"\rc\"";
+    QTest::newRow("tab inside") << "a\tb"
+                                << "\"a\tb\""
+                                << "\"a\tb\"";
+    QTest::newRow("loss") << "-400,000"
+                          << "\"-400,000\""
+                          << "\"-400,000\"";
+    QTest::newRow("small loss") << "-400"
+                                << "-400"
+                                << "-400";
+    QTest::newRow("loss with a fraction") << "-2,500.5"
+                                          << "\"-2,500.5\""
+                                          << "\"-2,500.5\"";
+    QTest::newRow("negative share") << "-12.5%"
+                                    << "-12.5%"
+                                    << "-12.5%";
+    // The file's grouping of a sign is no number.
+    QTest::newRow("sign as a digit") << "-,400"
+                                     << "\"'-,400\""
+                                     << "\"-,400\"";
+    QTest::newRow("badly grouped") << "-40,00"
+                                   << "\"'-40,00\""
+                                   << "\"-40,00\"";
+    QTest::newRow("lone minus") << "-"
+                                << "'-"
+                                << "-";
+    QTest::newRow("plain") << "نان"
+                           << "نان"
+                           << "نان";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+  }
+  void csvCells() {
+    QFETCH(QString, field);
+    QFETCH(QString, neutralised);
+    QFETCH(QString, raw);
+    QCOMPARE(QString::fromUtf8(CsvBytes({{field}}, ByteOrderMark::Without)), neutralised + "\r\n");
+    QCOMPARE(QString::fromUtf8(CsvBytes({{field}}, ByteOrderMark::Without, CsvCells::Raw)),
+             raw + "\r\n");
+  }
+
+  // Every page after the first names the program, the report, its months
+  // and the date of printing.
+  void sheetsCarryAPageHeading() {
+    const LedgerTable t = Book({{"400", "bread", hFood, "فروردین 1404"}});
+    StatementFilter f;
+    f.fromKey = 140312;
+    f.toKey = 140402;
+    f.categories.fill(true);
+    const ReportSheet s = StatementSheet(f, BuildStatement(t, f), SolarDate{1404, 2, 15});
+    for (const QString &part :
+         {ProgramNameForPages(), s.reportName, QStringLiteral("اسفند 1403 تا اردیبهشت 1404"),
+          QStringLiteral("تاریخ چاپ: 15 اردیبهشت 1404")})
+      QVERIFY2(s.pageHeading.contains(part), qPrintable(part));
+    const ReportSheet c = ComparisonSheet(BuildComparisonTable(t), SolarDate{1404, 2, 15});
+    QVERIFY(c.pageHeading.contains(QStringLiteral("جدول مقایسه ای")));
+    QVERIFY(c.pageHeading.contains(QStringLiteral("فروردین 1404")));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestReportSheet)

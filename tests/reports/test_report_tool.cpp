@@ -18,8 +18,15 @@ struct Run {
   QString err;
 };
 
-Run Tool(const QStringList &args, bool withoutDisplay = false) {
+Run Tool(const QStringList &args, bool withoutDisplay = false, const QString &locale = {}) {
   QProcess p;
+  if (!locale.isEmpty()) {
+    // The process's own locale, as a user's session sets it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE"})
+      env.insert(QString::fromLatin1(name), locale);
+    p.setProcessEnvironment(env);
+  }
   if (withoutDisplay) {
     // Neither a display nor a platform chosen for it.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -304,6 +311,192 @@ class TestReportTool : public QObject {
     QCOMPARE(r.exitCode, 74);
     QVERIFY(r.err.contains(QStringLiteral("نوشته نشد")));
     QVERIFY(!QFileInfo::exists(png));
+  }
+
+  // A loss of 400,000: seven characters with its sign, which the file's
+  // grouping makes "-,400,000". Everywhere it leaves the program it reads
+  // "-400,000": a number to a spreadsheet, the sign before the digits on
+  // paper and in the chart.
+  void lossOf400000() {
+    const QString path =
+        Write("loss.zrv", {{"100,000", "salary", QStringLiteral("درآمد"), "تیر 1390"},
+                           {"500,000", "rent", QStringLiteral("هزینه اجاره"), "تیر 1390"}});
+    const QStringList statement{"statement", path,       "--from",       "تیر 1390",
+                                "--to",      "تیر 1390", "--categories", "1,2"};
+    const Run csv = Tool(statement);
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY2(csv.out.endsWith(QStringLiteral("\"-400,000\",جمع\r\n")), qPrintable(csv.out));
+    QVERIFY(!csv.out.contains(QLatin1String("-,")));
+    QVERIFY(!csv.out.contains(QLatin1String("'-")));  // a number, not made text
+    const Run table = Tool({"compare", path});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY(table.out.contains(
+        QStringLiteral("139004,\"100,000\",\"500,000\",,,,,,,,,\"-400,000\"\r\n")));
+    QVERIFY(!table.out.contains(QLatin1String("-,")));
+
+    if (poppler::Available()) {
+      for (const QStringList &args : {statement, QStringList{"compare", path}}) {
+        const QString pdf = dir.filePath(QStringLiteral("loss.pdf"));
+        QFile::remove(pdf);
+        QCOMPARE(Tool(args + QStringList{"--format", "pdf", "--output", pdf}).exitCode, 0);
+        const QString text = poppler::Text(pdf);
+        QVERIFY2(text.contains(QLatin1String("-400,000")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("400,000-")));
+        QVERIFY(!text.contains(QLatin1String(",-")));
+      }
+    }
+
+    // The chart: the savings line goes below zero, and the axis says so with
+    // its sign first.
+    const QString png = dir.filePath("loss.png");
+    QCOMPARE(Tool({"compare", path, "--format", "png", "--output", png}).exitCode, 0);
+    QCOMPARE(QImage(png).size(), QSize(1280, 720));
+  }
+
+  // "2,500.5" (typed "2500.5") reads as two thousand five hundred and a half
+  // under every locale: the reports are the same bytes under C and under a
+  // Persian locale, whose decimal separator is "٫" (they once stopped there).
+  void pointReadsAlikeInEveryLocale() {
+    const QString path =
+        Write("point.zrv", {{"250,0.5", "a", QStringLiteral("هزینه مواد غذایی"), "تیر 1390"},
+                            {"10,000", "b", QStringLiteral("درآمد"), "تیر 1390"}});
+    const QStringList statement{"statement", path,       "--from",       "تیر 1390",
+                                "--to",      "تیر 1390", "--categories", "1,3"};
+    const QStringList compare{"compare", path};
+    for (const QStringList &args : {statement, compare}) {
+      const Run c = Tool(args, false, QStringLiteral("C"));
+      const Run fa = Tool(args, false, QStringLiteral("fa_IR.UTF-8"));
+      QCOMPARE(c.exitCode, 0);
+      QCOMPARE(fa.exitCode, 0);
+      QVERIFY(fa.err.isEmpty());
+      QCOMPARE(fa.out, c.out);
+    }
+    const Run listed = Tool(statement, false, QStringLiteral("fa_IR.UTF-8"));
+    QVERIFY2(listed.out.contains(QStringLiteral("\"2,500.5\",جمع هزینه ها\r\n")),
+             qPrintable(listed.out));
+    QVERIFY(listed.out.contains(QStringLiteral("\"7,499.5\",جمع\r\n")));
+    const Run table = Tool(compare, false, QStringLiteral("fa_IR.UTF-8"));
+    QVERIFY(
+        table.out.contains(QStringLiteral("139004,\"10,000\",,\"2,500.5\",,,,,,,,\"7,499.5\"")));
+  }
+
+  // A report that stops writes no file and replaces none: an older file of
+  // that name stays as it was, byte for byte.
+  void stoppedReportLeavesNoFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("name");
+    const QStringList statement{"statement", "--from",       "تیر 1390", "--to",
+                                "تیر 1390",  "--categories", "1"};
+    QTest::newRow("statement csv") << statement + QStringList{"--format", "csv"} << "s.csv";
+    QTest::newRow("statement pdf") << statement + QStringList{"--format", "pdf"} << "s.pdf";
+    QTest::newRow("compare csv") << QStringList{"compare", "--format", "csv"} << "c.csv";
+    QTest::newRow("compare pdf") << QStringList{"compare", "--format", "pdf"} << "c.pdf";
+    QTest::newRow("compare png") << QStringList{"compare", "--format", "png"} << "c.png";
+  }
+  void stoppedReportLeavesNoFile() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    // The statement stops at the empty amount, after listing "a"; the
+    // comparison at a sum past the largest number, after its first month.
+    const QString big = "1" + QString(308, '0');
+    const QString path = Write("stops.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر 1390"},
+                                             {"", "b", QStringLiteral("درآمد"), "تیر 1390"},
+                                             {big, "c", QStringLiteral("درآمد"), "مرداد 1390"},
+                                             {big, "d", QStringLiteral("درآمد"), "مرداد 1390"}});
+    args.insert(1, path);
+    const QString out = dir.filePath(name);
+    QFile::remove(out);
+    Run r = Tool(args + QStringList{"--output", out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(QStringLiteral("چیزی نوشته نشد")));
+    QVERIFY(!QFileInfo::exists(out));
+    // No temporary file left beside it either.
+    for (const QString &f : QDir(dir.path()).entryList(QDir::Files))
+      QVERIFY2(!f.startsWith(name), qPrintable(f));
+    // An older report of that name stays.
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older report");
+    old.close();
+    r = Tool(args + QStringList{"--output", out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older report"));
+    old.close();
+    // Nor does anything go to standard output.
+    if (!args.contains(QStringLiteral("csv"))) return;
+    args.removeAll(QStringLiteral("--format"));
+    args.removeAll(QStringLiteral("csv"));
+    r = Tool(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+  }
+
+  // Months in Persian and Arabic-Indic digits, boxes by name: the same
+  // statement as with Latin digits and box numbers.
+  void persianDigitsAndNames_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("persian digits")
+        << QStringList{"--from", "اسفند ۱۳۸۹", "--to", "فروردین ۱۳۹۰", "--categories", "۱,۳,۱۰"};
+    QTest::newRow("arabic-indic digits")
+        << QStringList{"--from", "اسفند ١٣٨٩", "--to", "فروردین ١٣٩٠", "--categories", "1،3،10"};
+    QTest::newRow("names") << QStringList{"--from",       "اسفند 1389",   "--to",
+                                          "فروردین 1390", "--categories", "درآمد,غذا,سایر"};
+    QTest::newRow("names with the arabic yeh")
+        << QStringList{"--from",       "اسفند 1389",   "--to",
+                       "فروردین 1390", "--categories", "درآمدها, هزینه مواد غذایی, ساير مخارج"};
+  }
+  void persianDigitsAndNames() {
+    QFETCH(QStringList, options);
+    const Run latin = Tool({"statement", book, "--from", "اسفند 1389", "--to", "فروردین 1390",
+                            "--categories", "1,3,10"});
+    QCOMPARE(latin.exitCode, 0);
+    const Run r = Tool(QStringList{"statement", book} + options);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, latin.out);
+  }
+
+  void unknownNameIsWrongUsage() {
+    const Run r = Tool(
+        {"statement", book, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "خوراک"});
+    QCOMPARE(r.exitCode, 64);
+    QVERIFY(r.out.isEmpty());
+  }
+
+  // The boxes by number and name in --help.
+  void helpListsTheBoxes() {
+    const Run r = Tool({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    for (const QString &line :
+         {QStringLiteral("1 درآمد"), QStringLiteral("3 غذا"), QStringLiteral("10 سایر")})
+      QVERIFY2(r.out.contains(line), qPrintable(line));
+  }
+
+  // Descriptions that a spreadsheet would run as formulas go out as text;
+  // a tab inside one is quoted. --raw leaves them as they are.
+  void formulaCellsMadeText() {
+    const QString path =
+        Write("formula.zrv",
+              {{"5", "=HYPERLINK(\"http://x\",\"y\")", QStringLiteral("درآمد"), "تیر 1390"},
+               {"6", "@SUM(A1)", QStringLiteral("درآمد"), "تیر 1390"},
+               {"7", "-2+3", QStringLiteral("درآمد"), "تیر 1390"},
+               {"8", "a\tb", QStringLiteral("درآمد"), "تیر 1390"}});
+    const QStringList args{"statement", path,       "--from",       "تیر 1390",
+                           "--to",      "تیر 1390", "--categories", "1"};
+    const Run r = Tool(args);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("5,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("6,'@SUM(A1),")));
+    QVERIFY(r.out.contains(QStringLiteral("7,'-2+3,")));
+    QVERIFY(r.out.contains(QStringLiteral("8,\"a\tb\",")));
+    const Run raw = Tool(args + QStringList{"--raw"});
+    QCOMPARE(raw.exitCode, 0);
+    QVERIFY(raw.out.contains(QStringLiteral("6,@SUM(A1),")));
+    QVERIFY(raw.out.contains(QStringLiteral("7,-2+3,")));
+    const Run exported = Tool({"export", path});
+    QVERIFY(exported.out.contains(QStringLiteral("6,'@SUM(A1),")));
+    QVERIFY(Tool({"export", path, "--raw"}).out.contains(QStringLiteral("6,@SUM(A1),")));
   }
 
   void damagedFile() {

@@ -347,6 +347,36 @@ class TestStatement : public QObject {
     QVERIFY(failedScan > 100);
     QVERIFY(failedListing > 100);
   }
+
+  // The closing sums against sums made here from the listed entries.
+  void closingSumsAgainstTheEntries() {
+    const QString f90 = QStringLiteral("فروردین 1390");
+    const LedgerTable t = Book({{"1,500", "a", hIncome, f90},
+                                {"400", "b", hFood, f90},
+                                {"2,000", "c", hFood, f90},
+                                {"300", "d", hOtherArabicYeh, f90},
+                                {"50", "e", QStringLiteral("هزینه اجاره"), f90}});
+    const StatementResult r = BuildStatement(
+        t, Filter(QStringLiteral("فروردین 1390"), QStringLiteral("فروردین 1390"), {1, 2, 3, 10}));
+    QCOMPARE(int(r.stop), int(Stop::None));
+    const auto sums = StatementClosingSums(r);
+    QCOMPARE(sums.size(), 3);
+    QCOMPARE(sums[0], (QPair<QString, QString>{"جمع درآمد", "1,500"}));
+    QCOMPARE(sums[1], (QPair<QString, QString>{"جمع هزینه ها", "2,750"}));
+    QCOMPARE(sums[2], (QPair<QString, QString>{"جمع", "-1,250"}));
+    QCOMPARE(r.totalLine, QStringLiteral("جمع -1,250"));
+    // By the comparison's columns: income, rent, food, other costs.
+    QCOMPARE(r.columnSums[0], 1500.0);
+    QCOMPARE(r.columnSums[1], 50.0);
+    QCOMPARE(r.columnSums[2], 2400.0);
+    QCOMPARE(r.columnSums[9], 300.0);
+    QVERIFY(!r.columnListed[3]);
+    // A statement that stopped has none.
+    const StatementResult stopped =
+        BuildStatement(Book({{"", "a", hFood, f90}}),
+                       Filter(QStringLiteral("فروردین 1390"), QStringLiteral("فروردین 1390"), {3}));
+    QVERIFY(StatementClosingSums(stopped).isEmpty());
+  }
 };
 
 QTEST_APPLESS_MAIN(TestStatement)

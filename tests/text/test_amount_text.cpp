@@ -430,6 +430,32 @@ class TestAmountText : public QObject {
     QVERIFY(!e.message().contains(QChar(0x064A)));
     QCOMPARE(QString::fromUtf8(e.what()), e.message());
   }
+
+  // The reports' grouping: the sign and the point apart from the digits.
+  void groupedAmount_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("loss of 400,000") << -400000.0 << "-400,000";
+    QTest::newRow("loss of 500") << -500.0 << "-500";
+    QTest::newRow("loss of 1,234") << -1234.0 << "-1,234";
+    QTest::newRow("fraction") << 2500.5 << "2,500.5";
+    QTest::newRow("negative fraction") << -1234567.25 << "-1,234,567.25";
+    QTest::newRow("small") << 0.00001 << "0.00001";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("three digits") << 123.0 << "123";
+    QTest::newRow("10^21") << 1e21 << "1,000,000,000,000,000,000,000";
+  }
+  void groupedAmount() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(GroupedAmount(value), expected);
+    // Read back, it is the same number.
+    QCOMPARE(ParseAmount(expected), value);
+    // Under another separator too.
+    SetDecimalSeparator(QChar(0x066B));
+    QCOMPARE(GroupedAmount(value), expected);
+    QCOMPARE(ParseAmount(expected), value);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestAmountText)
