@@ -131,6 +131,28 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &p
   for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
 }
 
+// Where the lines of a cell's text end, from the top of its text, laid out
+// as DrawText lays them out for a right-to-left page.
+std::vector<double> LineBottoms(const QString &text, const QFont &font, const QPaintDevice &device,
+                                double width) {
+  QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
+  option.setTextDirection(Qt::RightToLeft);
+  option.setWrapMode(QTextOption::WordWrap);
+  QTextLayout layout(IsolateSignedNumbers(text), font, &device);
+  layout.setTextOption(option);
+  std::vector<double> bottoms;
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    bottoms.push_back(height);
+  }
+  layout.endLayout();
+  return bottoms;
+}
+
 // One line of text across the area, wrapped when it is longer.
 double LineHeight(const QString &text, const QFont &font, const QPaintDevice &device,
                   double width) {
@@ -189,31 +211,42 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
     if (pageHeadingHeight_ > 0) place(Kind::PageHeading, -1, pageHeadingHeight_);
     if (titles) place(Kind::Titles, -1, titlesHeight_);
   };
-  // The height of one line of a cell's text, where a row too tall for a
-  // page is cut.
-  const double lineHeight = QFontMetricsF(fonts_.cells, &device).height();
   const double padY = kPadYMm * mm_;
+  const double padX = kPadXMm * mm_;
+  // The room under the title row of a fresh page.
+  const double fullRoom = bottom - pageHeadingHeight_ - titlesHeight_;
   auto placeRow = [&](Kind kind, int row, double h) {
-    if (y + h > bottom && page.back().kind != Kind::Titles) startPage(true);
-    if (y + h <= bottom) {
+    if (h <= fullRoom || sheet.rows.isEmpty()) {
+      if (y + h > bottom && page.back().kind != Kind::Titles) startPage(true);
       place(kind, row, h);
       return;
     }
-    // Taller than a page: slices of whole lines, each on a page of its own
-    // under the title row, the last one with the rest.
+    // Taller than a page: it starts where it is and goes on over the next
+    // pages under their title rows, cut only where a line of its tallest
+    // cell ends, so that no line is cut through or drawn over the foot.
+    const QStringList &cells = kind == Kind::Row ? sheet.rows[row] : sheet.totalRows[row];
+    const QFont &font = kind == Kind::Row ? fonts_.cells : fonts_.titles;
+    std::vector<double> cuts;
+    for (size_t c = 0; c < widths_.size(); ++c) {
+      std::vector<double> b = LineBottoms(cells.value(qsizetype(c)), font, device,
+                                          std::max(widths_[c] - 2 * padX, 1.0));
+      if (!b.empty() && (cuts.empty() || b.back() > cuts.back())) cuts = std::move(b);
+    }
+    for (double &cut : cuts) cut += padY;
+    const double firstLine = cuts.empty() ? h : cuts.front();
+    if (bottom - y < 3 * firstLine && page.back().kind != Kind::Titles) startPage(true);
     double offset = 0;
     while (offset < h) {
       const double room = bottom - y;
-      double slice = h - offset;
-      if (slice > room) {
-        const double head = offset == 0 ? padY : 0;
-        const double lines = std::max(1.0, std::floor((room - head) / lineHeight));
-        slice = std::min(h - offset, head + lines * lineHeight);
-      }
-      page.push_back({kind, row, y, slice, offset, h});
-      y += slice;
-      offset += slice;
-      if (offset < h - 0.5) startPage(true);
+      double end = offset + room >= h ? h : offset;
+      for (double cut : cuts)
+        if (cut > offset && cut <= offset + room) end = cut;
+      // A single line taller than the room: cut where the room ends.
+      if (end <= offset) end = std::min(h, offset + room);
+      page.push_back({kind, row, y, end - offset, offset, h});
+      y += end - offset;
+      offset = end;
+      if (offset < h) startPage(true);
     }
   };
   place(Kind::Heading, -1, headingHeight_);

@@ -1,4 +1,5 @@
 #include "ledger/ledger_file.h"
+#include "ledger/ledger_generator.h"
 #include "reports/comparison.h"
 #include "reports/statement.h"
 #include "support/ledger_books.h"
@@ -516,6 +517,37 @@ class TestReportTool : public QObject {
       QVERIFY(r.out.isEmpty());
       QCOMPARE(r.err, UnreadableLedgerMessage() + "\n");
     }
+  }
+
+  // With KAZHVAN_SHOTS set to a folder, a book of three years is drawn
+  // there: the statement's first page and a continuation page (one entry's
+  // description is taller than a page), the comparison's first page, and
+  // its chart.
+  void pictures() {
+    const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
+    if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    LedgerTable t = GenerateLedger(900, 7);
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+      words << QStringLiteral("بنزین و نان‌های تازه %1").arg(i);
+    t.setCell(LedgerTable::Description, 5, words.join(QLatin1Char(' ')));
+    const QString path = dir.filePath(QStringLiteral("pictures.zrv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(LedgerFileBytes(t, 0));
+    f.close();
+    const QString pdf = QDir(folder).filePath(QStringLiteral("statement.pdf"));
+    QCOMPARE(Tool({"statement", path, "--from", "فروردین 1390", "--to", "اسفند 1403",
+                   "--categories", "1,2,3,4,5,6,7,8,9,10", "--format", "pdf", "--output", pdf})
+                 .exitCode,
+             0);
+    const QString table = QDir(folder).filePath(QStringLiteral("comparison.pdf"));
+    QCOMPARE(Tool({"compare", path, "--format", "pdf", "--output", table}).exitCode, 0);
+    QCOMPARE(Tool({"compare", path, "--format", "png", "--output",
+                   QDir(folder).filePath(QStringLiteral("comparison_chart.png"))})
+                 .exitCode,
+             0);
   }
 };
 
