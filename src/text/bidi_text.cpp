@@ -28,8 +28,10 @@ QString IsolateSignedNumbers(const QString &text) {
     changed = true;
     qsizetype end = i + 1;
     while (end < n && IsNumberChar(text[end])) ++end;
-    // A trailing "," or "." belongs to the sentence, not to the number.
+    // A trailing "," or "." belongs to the sentence, not to the number; a
+    // "%" right after the digits belongs to the number ("-12.5%").
     while (end > i + 2 && !text[end - 1].isDigit()) --end;
+    if (end < n && text[end] == QLatin1Char('%')) ++end;
     out.append(QChar(0x2066));
     out.append(QStringView(text).mid(i, end - i));
     out.append(QChar(0x2069));

@@ -306,6 +306,45 @@ class TestGridExportWindow : public QObject {
     QVERIFY(text.contains(QStringLiteral("salary")));
   }
 
+  // The preview lays out the very pages of the PDF: text measured at the
+  // printer's 1200 dots per inch once broke lines elsewhere than at the
+  // PDF's 300, and a long statement had a page less in the preview.
+  void previewAndPdfGiveTheSamePages() {
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    QList<LedgerEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+      entries << LedgerEntry{GroupThousands(QString::number(1000 + i * 37)),
+                             i % 9 == 0 ? QStringLiteral("خرید نان و شیر و میوه و سبزی برای "
+                                                         "مهمانی آخر هفته با خانواده %1")
+                                              .arg(i)
+                                        : QStringLiteral("نان %1").arg(i),
+                             hFood, QStringLiteral("اسفند 1389")};
+    state.table = Book(entries);
+    Tfm_goz w(state, prompter);
+    showActive(w);
+    listStatement(w);
+    QCOMPARE(w.sg_goz->rowCount(), 3001);
+    int pages = -1, resolution = -1;
+    QTimer::singleShot(0, [&] {
+      auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+      if (!preview) return;
+      if (auto *widget = preview->findChild<QPrintPreviewWidget *>()) {
+        connect(widget, &QPrintPreviewWidget::paintRequested, this,
+                [&](QPrinter *printer) { resolution = printer->resolution(); });
+        widget->updatePreview();
+        pages = widget->pageCount();
+      }
+      preview->reject();
+    });
+    w.exportActions->print();
+    QCOMPARE(resolution, kSheetResolution);
+    const QString pdf = dir.filePath("same-pages.pdf");
+    prompter.saveFiles.enqueue(pdf);
+    QVERIFY(w.exportActions->savePdf());
+    QVERIFY(pages > 50);
+    QCOMPARE(pages, poppler::Pages(pdf));
+  }
+
   void printPreviewShowsThePages() {
     Tfm_goz w(state, prompter);
     showActive(w);

@@ -19,6 +19,7 @@ class TestBidiText : public QObject {
                                           << "جمع: " + lri + "-70" + pdi + "، بعد";
     QTest::newRow("sentence point after") << "شد -70."
                                           << "شد " + lri + "-70" + pdi + ".";
+    QTest::newRow("share") << "-339.8%" << lri + "-339.8%" + pdi;
     QTest::newRow("positive stays") << "جمع 1,030"
                                     << "جمع 1,030";
     QTest::newRow("dash between words") << "الف - ب"
