@@ -2,9 +2,11 @@
 
 #include "app/output_file.h"
 #include "text/bidi_text.h"
+#include "text/pdf_letters.h"
 
 #include <QApplication>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -457,14 +459,25 @@ bool SaveChartPdf(QChartView &view, const QString &path) {
   OutputFile file(path);
   if (!file.open()) return false;
   bool painted = false;
+  // Made in memory first, so that its text can be put right before the
+  // file gets it.
+  QByteArray bytes;
   {
-    QPdfWriter writer(file.device());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setResolution(300);
     painted = PaintChartPage(view, writer);
   }
   if (!painted) {
+    file.cancel();
+    return false;
+  }
+  // Copied and searched as typed: the letters, not their joined forms.
+  RestoreTypedLetters(bytes);
+  if (file.device()->write(bytes) != bytes.size()) {
     file.cancel();
     return false;
   }

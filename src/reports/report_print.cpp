@@ -2,8 +2,10 @@
 
 #include "app/output_file.h"
 #include "text/bidi_text.h"
+#include "text/pdf_letters.h"
 #include "ui/fonts.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
@@ -433,8 +435,13 @@ bool WriteSheetPdf(const ReportSheet &sheet, const QString &path, QString *why) 
   };
   if (!file.open()) return failed();
   int pages = 0;
+  // Made in memory first, so that its text can be put right before the
+  // file gets it.
+  QByteArray bytes;
   {
-    QPdfWriter writer(file.device());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(kSheetResolution);
     writer.setTitle(sheet.reportName);
     writer.setCreator(sheet.programName);
@@ -442,6 +449,12 @@ bool WriteSheetPdf(const ReportSheet &sheet, const QString &path, QString *why) 
     pages = PaintSheet(sheet, writer);
   }
   if (pages == 0) {
+    file.cancel();
+    return failed();
+  }
+  // Copied and searched as typed: the letters, not their joined forms.
+  RestoreTypedLetters(bytes);
+  if (file.device()->write(bytes) != bytes.size()) {
     file.cancel();
     return failed();
   }
