@@ -28,8 +28,9 @@ for module in QtCore QtGui QtWidgets QtSvg QtSvgWidgets QtPrintSupport QtCharts 
   flags+=(-isystem "$qt/$module")
 done
 
-# Every source of the program but the POSIX layer.
-mapfile -t sources < <(find src -name '*.cpp' ! -name '*_posix.cpp' | LC_ALL=C sort)
+# Every source of the program but the POSIX layer and the two that need the
+# spreadsheet libraries, which this check has no Windows headers for.
+mapfile -t sources < <(find src -name '*.cpp' ! -name '*_posix.cpp' ! -name 'import_xlsx.cpp' ! -name 'report_xlsx_writer.cpp' | LC_ALL=C sort)
 if [ ${#sources[@]} -eq 0 ]; then
   echo "check_windows_sources: no sources found" >&2
   exit 1

@@ -10,6 +10,7 @@
 #include "reports/report_keywords.h"
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
 #include "text/amount_text.h"
 
@@ -26,17 +27,17 @@ enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64, kUnwritten
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--raw] "
+    "--categories LIST [--word WORD] [--format csv|pdf|xlsx] [--output OUT] [--raw] "
     "[--password-stdin]\n"
     "  LIST: the category boxes, comma-separated, by number or name:\n"
     "    1 درآمد (income)  2 اجاره (rent, home)  3 غذا (food)  4 مسافرت (travel, car)\n"
     "    5 فرزندان (children)  6 پوشاک (clothing)  7 تلفن (telephone)\n"
     "    8 آب،برق،گاز (water, power, gas)  9 کادو (gifts)  10 سایر (other costs)\n"
-    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+    "  csv goes to standard output unless OUT is given; pdf and xlsx need OUT\n";
 const char kCompareUsage[] =
-    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--raw] "
+    "usage: kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] [--raw] "
     "[--password-stdin]\n"
-    "  csv goes to standard output unless OUT is given; pdf and png need OUT\n"
+    "  csv goes to standard output unless OUT is given; pdf, xlsx and png need OUT\n"
     "  png: the table's chart\n";
 
 // Where and how a report goes out.
@@ -58,7 +59,7 @@ struct Output {
   }
   bool valid() const {
     if (format == QLatin1String("csv")) return true;
-    return format == QLatin1String("pdf") && !path.isEmpty();
+    return (format == QLatin1String("pdf") || format == QLatin1String("xlsx")) && !path.isEmpty();
   }
 };
 
@@ -71,10 +72,18 @@ QString UnwrittenMessage(const QString &path, const QString &why = QString()) {
 // Writes the report in the chosen format; false (with the message written)
 // when the output file could not be written.
 bool WriteReport(const Output &output, const QList<QStringList> &records,
-                 const std::function<ReportSheet()> &sheet, QTextStream &out, QTextStream &err) {
+                 const std::function<ReportSheet()> &sheet,
+                 const std::function<XlsxReport(const ReportSheet &)> &workbook, QTextStream &out,
+                 QTextStream &err) {
   bool written = true;
   QString why;
-  if (output.format == QLatin1String("pdf")) {
+  if (output.format == QLatin1String("xlsx")) {
+    if (!XlsxExportAvailable()) {
+      err << XlsxExportMissingMessage() << '\n';
+      return false;
+    }
+    written = WriteXlsxReport(workbook(sheet()), output.path);
+  } else if (output.format == QLatin1String("pdf")) {
     // The pages need Qt GUI, which main() starts for this format.
     written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
               WriteSheetPdf(sheet(), output.path, &why);
@@ -228,7 +237,7 @@ int RunStatementCommand(const QStringList &arguments, QTextStream &out, QTextStr
   }
   if (!WriteReport(
           output, StatementRecords(result),
-          [&] { return StatementSheet(filter, result, SolarToday()); }, out, err))
+          [&] { return StatementSheet(filter, result, SolarToday()); }, StatementXlsx, out, err))
     return kUnwritten;
   return kDone;
 }
@@ -270,7 +279,7 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
   }
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
-          out, err))
+          ComparisonXlsx, out, err))
     return kUnwritten;
   return kDone;
 }

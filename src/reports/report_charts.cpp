@@ -442,7 +442,7 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
 bool SaveChartPng(const QImage &picture, const QString &path, QString *why) {
   OutputFile file(path);
   auto failed = [&] {
-    if (why) *why = file.errorString();
+    if (why) *why = file.errorText();
     return false;
   };
   if (!file.open()) return failed();

@@ -430,7 +430,7 @@ bool WriteSheetPdf(const ReportSheet &sheet, const QString &path, QString *why) 
   // A file half written stays out of the way of an older one.
   OutputFile file(path);
   auto failed = [&] {
-    if (why) *why = file.errorString();
+    if (why) *why = file.errorText();
     return false;
   };
   if (!file.open()) return failed();

@@ -49,6 +49,7 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
                ? IncompleteReportMessage(shownResult_.failedText)
                : QString();
   };
+  source.workbook = [this] { return ComparisonXlsx(ComparisonSheet(shownResult_, state_.today)); };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
   exportActions->setShortcutContext(Qt::WindowShortcut);
   chartAction = new QAction(QStringLiteral("نمودار"), this);
