@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -25,6 +26,17 @@ const QString kNoPermission = QString::fromUtf16(u"اجازه نوشتن در ا
 const QString kNoLockFile = QString::fromUtf16(u"فایل قفل در این پوشه نوشته نشد");
 const QString kTryAgain = QString::fromUtf16(u"دوباره امتحان کنید");
 const QString kLeaveProgram = QString::fromUtf16(u"خروج از برنامه");
+const QString kOtherFolder = QString::fromUtf16(u"انتخاب پوشه دیگر");
+const QString kSilentHolder = QString::fromUtf16(
+    u"این دفتر را برنامه دیگری باز کرده است: کاربر %1 روی رایانه %2. آن برنامه از %3 "
+    u"نشانی از خود نداده است؛ شاید آن رایانه خاموش شده یا برنامه از کار افتاده باشد. اگر "
+    u"مطمئن هستید که آن برنامه دیگر باز نیست، دفتر را در این برنامه باز کنید. اگر هنوز باز "
+    u"باشد، تغییرهای یکی از دو برنامه از بین می رود:\n%4");
+const QString kTakeOver = QString::fromUtf16(u"باز کردن دفتر در این برنامه");
+const QString kStuckLock = QString::fromUtf16(
+    u"برنامه ای که این دفتر را باز کرده بود (کاربر %1 روی رایانه %2) دیگر باز نیست، اما "
+    u"این برنامه اجازه برداشتن قفل آن را ندارد. آن کاربر یا مدیر رایانه می تواند این فایل را "
+    u"بردارد:\n%3");
 
 const QString kUnreadHeld = QString::fromUtf16(
     u"فایل اطلاعات هنگام باز شدن برنامه درست خوانده نشد و از آن نسخه ای ساخته نشد. اگر "
@@ -71,51 +83,132 @@ QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
 }
 
+// A moment as the family reads it: its Solar date and the time of day.
+QString ShownTime(const QDateTime &when) {
+  if (!when.isValid()) return kUnknown;
+  const QDateTime local = when.toLocalTime();
+  const SolarDate day = SolarToday(local);
+  return LeftToRightIsolate(QStringLiteral("%1/%2/%3")
+                                .arg(day.year)
+                                .arg(day.month, 2, 10, QLatin1Char('0'))
+                                .arg(day.day, 2, 10, QLatin1Char('0'))) +
+         QString::fromUtf16(u" ساعت ") +
+         LeftToRightIsolate(local.toString(QStringLiteral("HH:mm")));
+}
+
 }  // namespace
 
 BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
     : QObject(parent), state_(state), prompter_(prompter), clock_([] { return SolarToday(); }) {
   timer_.setSingleShot(true);
   timer_.setInterval(2000);
-  connect(&timer_, &QTimer::timeout, this, [this] { save(Occasion::Pause); });
+  connect(&timer_, &QTimer::timeout, this, [this] { saveAtPause(); });
   state_.table.addListener(this);
 }
 
+// What a save at a pause takes to its thread, and what it brings back.
+struct BookSaver::BackgroundSave {
+  LedgerTable snapshot;
+  QString path;
+  qint32 password = 0;
+  BackupPlan plan;
+  FileFingerprint known;
+  quint64 generation = 0;
+  // Results.
+  bool changedElsewhere = false;
+  bool conversionFailed = false;
+  QString conversionMessage;
+  SaveResult result;
+  FileFingerprint written;
+};
+
+namespace {
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b);
+
+}  // namespace
+
 BookSaver::~BookSaver() {
+  // A save running now finishes its file: the book on disk stays whole.
+  if (thread_) thread_->wait();
   state_.table.removeListener(this);
 }
 
 QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const {
-  if (outcome == BookLock::Outcome::HeldByOther) {
+  if (outcome == BookLock::Outcome::HeldByOther || outcome == BookLock::Outcome::Stale ||
+      outcome == BookLock::Outcome::Stuck) {
     const BookHolder h = lock.holder();
-    return kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                      h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                      Shown(LedgerFileIn(folder)));
+    const QString user = h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user);
+    const QString host = h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host);
+    const QString book = Shown(LedgerFileIn(folder));
+    if (outcome == BookLock::Outcome::Stale)
+      return kSilentHolder.arg(user, host, ShownTime(h.lastSeen), book);
+    if (outcome == BookLock::Outcome::Stuck)
+      return kStuckLock.arg(user, host, Shown(lock.lockPath()));
+    return kInUse.arg(user, host, book);
   }
   const QFileInfo place(folder);
   return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
                          Shown(lock.lockPath()));
 }
 
-bool BookSaver::lockBook() {
-  const QString folder = state_.dataFolder;
-  if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
-  auto lock = std::make_unique<BookLock>(folder);
+bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
   for (;;) {
-    const BookLock::Outcome outcome = lock->tryLock();
-    if (outcome == BookLock::Outcome::Locked) break;
-    if (prompter_.choose(refusal(*lock, outcome, folder), {kTryAgain, kLeaveProgram}, 0) != 0)
-      return false;
+    const QString folder = state_.dataFolder;
+    if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
+    auto lock = std::make_unique<BookLock>(folder);
+    BookLock::Outcome outcome = lock->tryLock();
+    bool otherFolder = false;
+    while (outcome != BookLock::Outcome::Locked) {
+      const QString text = refusal(*lock, outcome, folder);
+      if (outcome == BookLock::Outcome::Stale) {
+        const int choice = prompter_.choose(text, {kTakeOver, kTryAgain, kLeaveProgram}, 1);
+        if (choice == 0)
+          outcome = lock->takeOver();
+        else if (choice == 1)
+          outcome = lock->tryLock();
+        else
+          return false;
+      } else if (outcome == BookLock::Outcome::HeldByOther || !chooseFolder) {
+        if (prompter_.choose(text, {kTryAgain, kLeaveProgram}, 0) != 0) return false;
+        outcome = lock->tryLock();
+      } else {
+        // No lock can be made here (a folder without the right to write, or
+        // not made for files at all): another folder may do.
+        const int choice = prompter_.choose(text, {kTryAgain, kOtherFolder, kLeaveProgram}, 1);
+        if (choice == 0) {
+          outcome = lock->tryLock();
+        } else if (choice == 1) {
+          otherFolder = true;
+          break;
+        } else {
+          return false;
+        }
+      }
+    }
+    if (otherFolder) {
+      chooseFolder();
+      continue;
+    }
+    lock_ = std::move(lock);
+    lockedFolder_ = QDir(folder).absolutePath();
+    // Another program took the book over while this one gave no sign: its
+    // saves must not write over that program's.
+    lock_->setOnLost([this] { setHold(Hold::HeldByOther); });
+    // Only now can no other program be saving here: what an interrupted save
+    // of ours left beside the book may go.
+    RemoveLeftoverSaveFiles(folder);
+    return true;
   }
-  lock_ = std::move(lock);
-  lockedFolder_ = QDir(folder).absolutePath();
-  // Only now can no other program be saving here: what an interrupted save
-  // of ours left beside the book may go.
-  RemoveLeftoverSaveFiles(folder);
-  return true;
+}
+
+void BookSaver::markUnsaved() {
+  if (!active_) return;
+  dirty_ = true;
+  timer_.start();
 }
 
 void BookSaver::bookLoaded(bool mayReplace) {
+  waitForBackground();
   known_ = FileFingerprint::Of(state_.ledgerPath);
   rememberFolder();
   dirty_ = false;
@@ -202,6 +295,7 @@ QString BookSaver::savingOffText() const {
 }
 
 bool BookSaver::mayWriteIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute) return true;
   if (pending_ && pendingFolder_ == absolute) return true;
@@ -217,6 +311,7 @@ bool BookSaver::mayWriteIn(const QString &folder) {
 }
 
 void BookSaver::bookMoved(const SaveResult &result) {
+  waitForBackground();
   const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
   std::unique_ptr<BookLock> pending = std::move(pending_);
   if (lockedFolder_ == folder) return;  // only a copy went there
@@ -241,6 +336,7 @@ void BookSaver::bookMoved(const SaveResult &result) {
 }
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute && active_) {
     // The copy goes over the book itself: asked as a save is.
@@ -259,6 +355,7 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
 }
 
 void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
+  waitForBackground();
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
@@ -274,6 +371,7 @@ void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
 
 void BookSaver::changed() {
   if (!active_ || busy_) return;
+  ++generation_;
   dirty_ = true;
   timer_.start();
 }
@@ -368,6 +466,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
   if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
   // What is typed in an open editor is part of the book.
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const bool asked = occasion == Occasion::Exit || occasion == Occasion::Command;
@@ -441,17 +540,106 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     return Outcome::Failed;
   }
   dirty_ = false;
+  savedWhole(result, FileFingerprint::Of(path), mayAsk);
+  return Outcome::Saved;
+}
+
+void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk) {
   failureReported_ = false;
-  known_ = FileFingerprint::Of(path);
+  known_ = written;
   setHold(Hold::None);
   setFailing(false);
   reportBackup(result, mayAsk);
   emit saved();
-  return Outcome::Saved;
+}
+
+void BookSaver::saveAtPause() {
+  if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return;
+  if (job_) {
+    // One save at a time: this change waits for the next pause.
+    timer_.start();
+    return;
+  }
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_ || held()) return;
+  timer_.stop();
+  // What needs the user, or is cheap, is looked at here; the rest goes.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    setHold(Hold::FolderGone);
+    return;
+  }
+  auto job = std::make_unique<BackgroundSave>();
+  // The table's own copy shares its cells' text: cheap, and nothing the
+  // user types later reaches it.
+  job->snapshot = state_.table;
+  job->path = state_.ledgerPath;
+  job->password = state_.storedPassword;
+  job->plan = BackupPlan{job->path, state_.dataFolder, DateKey(clock_())};
+  job->known = known_;
+  job->generation = generation_;
+  BackgroundSave *work = job.get();
+  job_ = std::move(job);
+  thread_.reset(QThread::create([work] {
+    const FileFingerprint now = FileFingerprint::Of(work->path);
+    if (now.exists && !SameContent(now, work->known)) {
+      work->changedElsewhere = true;
+      return;
+    }
+    try {
+      work->result = SaveLedger(work->path, work->snapshot, work->password, work->plan);
+    } catch (const ConversionError &e) {
+      work->conversionFailed = true;
+      work->conversionMessage = e.message();
+      return;
+    }
+    if (work->result.ok) work->written = FileFingerprint::Of(work->path);
+  }));
+  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
+          Qt::QueuedConnection);
+  thread_->start();
+}
+
+void BookSaver::waitForBackground() {
+  if (!thread_) return;
+  thread_->wait();
+  finishBackground();
+}
+
+void BookSaver::finishBackground() {
+  if (!thread_ || !job_) return;
+  thread_->wait();
+  thread_.reset();
+  const std::unique_ptr<BackgroundSave> job = std::move(job_);
+  // Changed while it was written: the book is still to be saved.
+  const bool changedSince = job->generation != generation_;
+  if (job->changedElsewhere) {
+    // Asked as any save asks, on this thread, with the book as it is now.
+    save(Occasion::Pause);
+    return;
+  }
+  if (job->conversionFailed) {
+    if (!failureReported_) prompter_.showError(job->conversionMessage);
+    failureReported_ = true;
+    setFailing(true);
+    return;
+  }
+  if (!job->result.ok) {
+    const QString why = job->result.error.isEmpty()
+                            ? kSaveFailed + QLatin1Char('\n') + Shown(job->path)
+                            : job->result.error;
+    setFailing(true);
+    if (!failureReported_) report(why + QLatin1Char('\n') + kRetryAtPause);
+    failureReported_ = true;
+    return;
+  }
+  if (!changedSince) dirty_ = false;
+  savedWhole(job->result, job->written, true);
+  if (dirty_) timer_.start();
 }
 
 BookSaver::Outcome BookSaver::saveAgain() {
   if (!active_ || busy_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
   switch (hold_) {
     case Hold::Unread:
       if (prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave}, 1) !=
@@ -486,6 +674,7 @@ BookSaver::Outcome BookSaver::saveAgain() {
 
 QString BookSaver::saveCopyBeside() {
   if (!active_ || busy_) return {};
+  waitForBackground();
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const QString path = state_.ledgerPath;
   QString target;

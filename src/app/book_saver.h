@@ -15,6 +15,7 @@
 
 struct AppState;
 class Prompter;
+class QThread;
 
 // Keeps the open book safe on disk: holds its lock, remembers the file as it
 // was loaded or last saved, and saves the book once the user pauses after a
@@ -47,8 +48,15 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Start-up, before the book is read: takes the lock beside the book in the
   // data folder, then removes what interrupted saves of ours left there.
   // While another program holds it, the user is told who and may try again
-  // or leave; false when they leave (nothing is read or removed then).
-  bool lockBook();
+  // or leave; a lock whose holder has been silent for minutes may be taken
+  // over once the user agrees, having seen who and since when. Where no lock
+  // can be made, the user may also choose another folder: chooseFolder sets
+  // the data folder (false when none was chosen). False when they leave
+  // (nothing is read or removed then).
+  bool lockBook(const std::function<bool()> &chooseFolder = {});
+  // After bookLoaded: the book in memory is not the file's (a copy was
+  // restored in its place at start-up); it is saved at the next pause.
+  void markUnsaved();
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.
@@ -72,7 +80,18 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // file last saved, and a daily backup that failed is told as at any save.
   void fileWritten(const QString &path, const SaveResult &result = {});
 
+  // Writes the book now, on this thread: the exit, the session's end and
+  // the user's commands. A save running in the background is waited for
+  // first, so that two saves never run at once.
   Outcome save(Occasion occasion, bool mayAsk = true);
+  // The save at a pause: the file is written from a copy of the table on
+  // another thread, so that typing goes on meanwhile; what the user changes
+  // during it is saved at the next pause. Whatever needs the user (a file
+  // changed elsewhere) comes back here and is asked as save() asks it.
+  void saveAtPause();
+  // Whether a save runs in the background now; waits for it to end.
+  bool saving() const { return bool(job_); }
+  void waitForBackground();
   // A key or a click: the pause starts again.
   void activity();
 
@@ -142,6 +161,10 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // A failed daily backup is told once, until a save makes it.
   void reportBackup(const SaveResult &result, bool mayAsk);
   QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
+  struct BackgroundSave;
+  void finishBackground();
+  // The bookkeeping of a save that wrote the book whole.
+  void savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk);
 
   AppState &state_;
   Prompter &prompter_;
@@ -161,6 +184,11 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   bool active_ = false;  // the book was read; changes count from now on
   bool dirty_ = false;
   bool busy_ = false;
+  // Counts the changes of the table, so that a save knows whether the book
+  // changed while it was being written.
+  quint64 generation_ = 0;
+  std::unique_ptr<BackgroundSave> job_;
+  std::unique_ptr<QThread> thread_;
   bool failureReported_ = false;
   bool backupFailureReported_ = false;
 };

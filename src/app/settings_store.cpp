@@ -314,7 +314,8 @@ bool IsAbsoluteFolderText(const QString &folder) {
   // A Windows path ("C:\data", "\\server\share") names no folder relative to
   // this one either, wherever it is read: it is left as it is.
   if (folder.size() >= 3 && folder[0].isLetter() && folder[0].unicode() < 0x80 &&
-      folder[1] == QLatin1Char(':') && (folder[2] == QLatin1Char('\\') || folder[2] == QLatin1Char('/')))
+      folder[1] == QLatin1Char(':') &&
+      (folder[2] == QLatin1Char('\\') || folder[2] == QLatin1Char('/')))
     return true;
   return folder.startsWith(QLatin1String("\\\\"));
 }
@@ -331,7 +332,8 @@ QString StoredDataFolder(const QString &dataFolder) {
   if (dataFolder.isEmpty() || IsAbsoluteFolderText(dataFolder)) return dataFolder;
   QString absolute = QDir::toNativeSeparators(QFileInfo(dataFolder).absoluteFilePath());
   const QChar last = dataFolder.back();
-  if ((last == QLatin1Char('/') || last == QLatin1Char('\\')) && !absolute.endsWith(QDir::separator()))
+  if ((last == QLatin1Char('/') || last == QLatin1Char('\\')) &&
+      !absolute.endsWith(QDir::separator()))
     absolute += QDir::separator();
   return absolute;
 }

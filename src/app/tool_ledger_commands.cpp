@@ -60,8 +60,8 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
   // A field no one could type is damage, and no password is asked for it.
   const bool typeable = info.password >= 0 && info.password <= 99999999;
   out << "password: "
-      << (!passwordRead ? "unknown"
-          : !typeable   ? "out of range"
+      << (!passwordRead   ? "unknown"
+          : !typeable     ? "out of range"
           : password != 0 ? "set"
                           : "not set")
       << "\n";

@@ -375,6 +375,61 @@ class TestBookSaver : public QObject {
     QVERIFY(!second.isEmpty() && second != copy && QFile::exists(copy));
   }
 
+  // The pause's save runs beside the window: what the user changes while it
+  // writes stays to be saved, and is saved at the next pause.
+  void aChangeDuringABackgroundSaveIsSavedNext() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    QVERIFY(b.saver->saving());
+    // Its end is told through the event loop: this change comes during it.
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("2000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(!b.saver->saving());
+    QCOMPARE(b.onDisk(1), QStringLiteral("1,000"));
+    QVERIFY(b.saver->unsaved());
+    b.saver->saveAtPause();
+    QTRY_COMPARE(saved.count(), 2);
+    QCOMPARE(b.onDisk(1), QStringLiteral("2,000"));
+    QVERIFY(!b.saver->unsaved());
+    // Its own file is not taken for a change elsewhere.
+    QVERIFY(b.prompter.choices.isEmpty());
+  }
+
+  // Leaving while the pause's save writes: it is waited for, then the exit
+  // writes the book as it is, alone.
+  void theExitWaitsForABackgroundSave() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(!b.saver->saving());
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
+    QVERIFY(b.prompter.choices.isEmpty() && b.prompter.messages.isEmpty());
+    QVERIFY(LedgerFileIsWhole(b.state.ledgerPath));
+  }
+
+  // A file changed elsewhere is found by the background save and asked
+  // about here, with the book as it is then.
+  void aBackgroundSaveAsksAboutAFileChangedElsewhere() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.prompter.choiceAnswers.enqueue(1);  // do not save
+    b.saver->saveAtPause();
+    QTRY_COMPARE(b.prompter.choices.size(), 1);
+    QTRY_VERIFY(!b.saver->saving());
+    QCOMPARE(Bytes(b.state.ledgerPath), theirs);
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+  }
+
   void leftoversOfInterruptedSavesGoOnlyWithTheLock() {
     QTemporaryDir dir;
     const QString leftover = QDir(dir.path()).filePath(QStringLiteral("doraradi.zrv.AbCdEf"));
@@ -427,6 +482,19 @@ class TestBookSaver : public QObject {
     // Once the first has gone, the second gets it.
     first.saver.reset();
     QVERIFY(second.lockBook());
+  }
+
+  // Taken over by another program after its user agreed (this machine
+  // slept): the saves stop, and say why.
+  void aLockTakenOverElsewhereStopsTheSaves() {
+    OpenBook b({kRent});
+    BookLock *lock = b.saver->lock();
+    QVERIFY(lock && lock->isLocked());
+    QVERIFY(QFile::remove(lock->lockPath()));
+    WriteBytes(lock->lockPath(), "4242\nkazhvan\nkitchen-pc\nid\nboot\nmaryam\n1\n");
+    QVERIFY(!lock->refresh());
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::HeldByOther);
+    QVERIFY(!b.saver->savingOffText().isEmpty());
   }
 };
 

@@ -219,8 +219,10 @@ void TestSafeFile::injectedFailureKeepsTheBook() {
   QVERIFY(!r.ok);
   QCOMPARE(ReadFile(ledger), before);
   QVERIFY(r.error.contains(QStringLiteral("نوشته نشد")));
-  if (persian) QVERIFY2(r.error.contains(kNoSpace), qPrintable(r.error));
-  else QVERIFY2(r.error.contains(QStringLiteral("کوتاه")), qPrintable(r.error));
+  if (persian)
+    QVERIFY2(r.error.contains(kNoSpace), qPrintable(r.error));
+  else
+    QVERIFY2(r.error.contains(QStringLiteral("کوتاه")), qPrintable(r.error));
   // No temporary file stays behind.
   QCOMPARE(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doraradi.zrv"});
 }
@@ -492,11 +494,11 @@ void TestSafeFile::thinningGroups_data() {
   QTest::addColumn<QList<int>>("backups");
   QTest::addColumn<QList<int>>("removed");  // when every backup reads whole
   QTest::newRow("the last 30 days all stay")
-      << 14030415 << QList<int>{14030415, 14030414, 14030401, 14030320, 14030317}
-      << QList<int>{};
+      << 14030415 << QList<int>{14030415, 14030414, 14030401, 14030320, 14030317} << QList<int>{};
   // 15 Tir back 29 days is 17 Khordad (Khordad has 31 days).
   QTest::newRow("30 days across a month")
-      << 14030415 << QList<int>{14030317, 14030316, 14030310, 14030301} << QList<int>{14030310, 14030301};
+      << 14030415 << QList<int>{14030317, 14030316, 14030310, 14030301}
+      << QList<int>{14030310, 14030301};
   QTest::newRow("one a month within the year")
       << 14030415 << QList<int>{14030220, 14030210, 14030105, 14021230, 14021201, 14021001}
       << QList<int>{14030210, 14021201};
@@ -524,8 +526,7 @@ void TestSafeFile::thinningGroups() {
   // The same on disk.
   QTemporaryDir data;
   LedgerTable t = BookOfSize(256, 1);
-  for (int key : backups)
-    QVERIFY(SaveLedger(DailyBackupPath(data.path(), key), t, 0, {}).ok);
+  for (int key : backups) QVERIFY(SaveLedger(DailyBackupPath(data.path(), key), t, 0, {}).ok);
   QCOMPARE(ThinBackups(data.path(), today), int(removed.size()));
   for (int key : backups)
     QCOMPARE(QFile::exists(DailyBackupPath(data.path(), key)), !removed.contains(key));

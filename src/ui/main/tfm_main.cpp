@@ -1,6 +1,8 @@
 #include "ui/main/tfm_main.h"
 #include "ui/window_placement.h"
 
+#include "access/restore.h"
+#include "access/start_recovery.h"
 #include "app/app_state.h"
 #include "app/book_saver.h"
 #include "app/platform.h"
@@ -10,6 +12,7 @@
 #include "import/import_plan.h"
 #include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
 #include "ui/control_styles.h"
@@ -282,6 +285,7 @@ void Tfm_main::setStartupHooks(const StartupHooks &hooks) {
   if (hooks.showPassword) hooks_.showPassword = hooks.showPassword;
   if (hooks.programFolder) hooks_.programFolder = hooks.programFolder;
   if (hooks.ownDataFolder) hooks_.ownDataFolder = hooks.ownDataFolder;
+  if (hooks.isMountPoint) hooks_.isMountPoint = hooks.isMountPoint;
 }
 
 void Tfm_main::setCommands(const Commands &commands) {
@@ -1056,7 +1060,9 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
-  QDir().mkpath(own);
+  // The family's finances: a folder the program makes is the user's alone.
+  FileFailure failure;
+  MakePrivateFolder(own, failure);
   return withSeparator(own);
 }
 
@@ -1065,9 +1071,14 @@ QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                        now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target); ++n)
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return QFile::copy(ledgerPath, target) ? target : QString();
+  // Never through a link at either name, never over a file, and as private
+  // as any copy of the book.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  FileFailure failure;
+  return CopyFileWhole(ledgerPath, target, failure, options) ? target : QString();
 }
 
 void Tfm_main::runStartup() {
@@ -1086,9 +1097,10 @@ void Tfm_main::runStartup() {
   // (A relative folder counts as unset: it would be read from wherever the
   // program was started.)
   state_.dataFolder = ReadDataFolder(store_, state_.wow64Detected);
-  // 5. Ask for it until it names an existing folder.
+  // 5. Ask for it until it names an existing, absolute folder.
   auto usable = [this] {
-    return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
+    return !state_.dataFolder.isEmpty() && QDir::isAbsolutePath(state_.dataFolder) &&
+           QFileInfo(state_.dataFolder).isDir();
   };
   if (!usable()) {
     while (!usable()) {
@@ -1106,16 +1118,57 @@ void Tfm_main::runStartup() {
   // the load's own recomputation could show an error box.
   LedgerTable &table = state_.table;
   focusGrid();
-  if (!saver_->lockBook()) {
-    EndProcess(0);
-    return;
+  // Where no lock can be made, the user may choose another folder, as at
+  // the first start.
+  auto chooseFolder = [&] {
+    const QString before = state_.dataFolder;
+    state_.passwordMode = 0;
+    if (hooks_.showFindPath) hooks_.showFindPath();
+    if (!usable()) {
+      state_.dataFolder = before;
+      return false;
+    }
+    WriteDataFolder(store_, state_.dataFolder);
+    return true;
+  };
+  // A folder without its book that is an empty disk (perhaps not the one
+  // meant) or holds only copies of the book is told so, with the copies
+  // offered, before an empty book is begun there. Looked at before the lock
+  // is made: a lock held open on a disk keeps it from being taken out.
+  QString restoreFrom;
+  for (;;) {
+    const QString folder = state_.dataFolder;
+    const FolderFinding finding =
+        InspectDataFolder(folder, hooks_.isMountPoint ? hooks_.isMountPoint : IsMountPoint);
+    const FolderDecision decision = AskAboutDataFolder(prompter_, folder, finding);
+    if (decision.kind == FolderDecision::TryAgain) continue;
+    if (decision.kind == FolderDecision::OtherFolder) {
+      chooseFolder();
+      continue;
+    }
+    if (decision.kind == FolderDecision::Leave || !saver_->lockBook(chooseFolder)) {
+      EndProcess(0);
+      return;
+    }
+    // Another folder chosen where no lock could be made: looked at afresh.
+    if (state_.dataFolder != folder) continue;
+    restoreFrom = decision.backup;
+    break;
   }
   concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
-  const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  bool mayReplace = true;
+  LoadStatus status = LoadStatus::Missing;
+  if (IsSymbolicLink(state_.ledgerPath)) {
+    // A link in the book's place (planted in a shared folder, or dangling)
+    // is neither read, nor kept aside as damage, nor written over.
+    mayReplace = false;
+  } else {
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
-  bool mayReplace = true;
+  if (!mayReplace) prompter_.showMessage(LinkedBookMessage(state_.ledgerPath));
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
     const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
@@ -1129,9 +1182,27 @@ void Tfm_main::runStartup() {
                      LeftToRightIsolate(QDir::toNativeSeparators(state_.ledgerPath));
       QFile file(state_.ledgerPath);
       if (!file.open(QIODevice::ReadOnly))
-        text += QLatin1Char('\n') + kNotOpened.arg(file.errorString());
+        text += QLatin1Char('\n') +
+                kNotOpened.arg(FileErrorText(LastFileErrorCode(), file.errorString()));
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
+    // The copies of the book that do read whole, to take its place.
+    restoreFrom = OfferBackupsForDamagedBook(prompter_, state_.dataFolder);
+  }
+  // A copy chosen above replaces the book as a restore does: what was there
+  // goes into back/ first, so that the restore can be undone.
+  bool restored = false;
+  if (!restoreFrom.isEmpty()) {
+    RestoreOutcome outcome;
+    guarded([&] { outcome = RestoreLedgerFrom(state_, restoreFrom); });
+    restored = outcome.replaced;
+    if (!outcome.safetyCopy.ok && !outcome.safetyCopy.error.isEmpty())
+      prompter_.showMessage(outcome.safetyCopy.error);
+    else if (!restored)
+      prompter_.showMessage(UnreadableLedgerMessage());
+    // The copy may hold a password the book did not.
+    if (state_.storedPassword != 0) concealBook(true);
+    focusGrid();
   }
   // 7. Password. A book that holds one stays out of sight until it has been
   // typed: the window asks for it before the totals and the row walk, whose
@@ -1163,6 +1234,8 @@ void Tfm_main::runStartup() {
   });
   // From here on every change of the table is saved at the next pause.
   saver_->bookLoaded(mayReplace);
+  // A restored copy is not in the book's file yet.
+  if (restored) saver_->markUnsaved();
 }
 
 void Tfm_main::closeEvent(QCloseEvent *event) {
