@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "ledger/ledger_file.h"
+#include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
@@ -587,6 +588,8 @@ void BookSaver::saveAtPause() {
   job->generation = generation_;
   BackgroundSave *work = job.get();
   job_ = std::move(job);
+  // Read once here, so that the save's thread only reads what is set.
+  (void)DecimalSeparator();
   thread_.reset(QThread::create([work] {
     const FileFingerprint now = FileFingerprint::Of(work->path);
     if (now.exists && !SameContent(now, work->known)) {
