@@ -605,8 +605,14 @@ void BookSaver::saveAtPause() {
     }
     if (work->result.ok) work->written = FileFingerprint::Of(work->path);
   }));
-  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
-          Qt::QueuedConnection);
+  // A save already waited for must not end the next one early.
+  const quint64 number = ++jobNumber_;
+  connect(
+      thread_.get(), &QThread::finished, this,
+      [this, number] {
+        if (number == jobNumber_) finishBackground();
+      },
+      Qt::QueuedConnection);
   thread_->start();
 }
 
