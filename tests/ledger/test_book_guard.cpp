@@ -139,6 +139,24 @@ class TestBookGuard : public QObject {
     QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
   }
 
+  // The dead program's process id now belongs to another, living program
+  // (here the system's first): nobody holds the lock file, so it is dead all
+  // the same; and a lock made before the machine last started is too.
+  void aProcessIdInUseAgainDoesNotKeepADeadLock_data() {
+    QTest::addColumn<QByteArray>("boot");
+    QTest::newRow("this boot") << QSysInfo::bootUniqueId();
+    QTest::newRow("an earlier boot") << QByteArray("0123-earlier-boot");
+  }
+  void aProcessIdInUseAgainDoesNotKeepADeadLock() {
+    QFETCH(QByteArray, boot);
+    QTemporaryDir dir;
+    Write(BookLock::LockPathIn(dir.path()), "1\nkazhvan\n" + BookLock::CurrentHost().toUtf8() +
+                                                "\n" + QSysInfo::machineUniqueId() + "\n" + boot +
+                                                "\nreza\n1700000000000\n");
+    BookLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
+  }
+
   // A lock cut short as it was made (a power failure) names nobody: once
   // it is not new, it keeps nobody out; a new one may be in the making.
   void aLockThatNamesNobodyIsTakenOverOnceOld_data() {
@@ -258,6 +276,36 @@ class TestBookGuard : public QObject {
     BookLock other(dir.path());
     QCOMPARE(other.tryLock(), BookLock::Outcome::HeldByOther);
     BookLock::setStaleAfterMs(5 * 60 * 1000);
+  }
+
+  // This machine slept for an hour; the other computer's user took the book
+  // over meanwhile. The next refresh finds out; a folder renamed is not that.
+  void aLockTakenOverWhileAsleepIsFoundOut_data() {
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("taken over") << true;
+    QTest::newRow("folder renamed") << false;
+  }
+  void aLockTakenOverWhileAsleepIsFoundOut() {
+    QFETCH(bool, takenOver);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    BookLock lock(folder);
+    QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
+    int lost = 0;
+    lock.setOnLost([&] { ++lost; });
+    QVERIFY(lock.refresh());
+    if (takenOver) {
+      QVERIFY(QFile::remove(lock.lockPath()));
+      WriteForeignLock(lock.lockPath(), QStringLiteral("maryam"), 0);
+    } else {
+      QVERIFY(QDir().rename(folder, root.filePath(QStringLiteral("moved"))));
+    }
+    QVERIFY(!lock.refresh());
+    QCOMPARE(lost, takenOver ? 1 : 0);
+    lock.unlock();
+    if (takenOver)
+      QVERIFY(Bytes(BookLock::LockPathIn(folder)).contains("maryam"));  // not ours to remove
   }
 
   // The folder was renamed while the book was open, then chosen again: the

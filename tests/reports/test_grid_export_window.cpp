@@ -8,6 +8,7 @@
 #include "reports/report_grid.h"
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
 #include "reports/tfm_chart.h"
 #include "reports/tfm_goz.h"
@@ -276,8 +277,12 @@ class TestGridExportWindow : public QObject {
     QMenu *menu = actions->openMenu();
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
-    QCOMPARE(Captions(menu), (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…",
-                                          "ذخیره به صورت PDF…", "ذخیره به صورت Excel…", "نمودار"}));
+    QCOMPARE(Captions(menu),
+             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…",
+                          (XlsxExportAvailable()
+                               ? QStringLiteral("ذخیره به صورت Excel…")
+                               : QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)")),
+                          "نمودار"}));
     QCOMPARE(actions->copyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
     QCOMPARE(actions->printAction()->shortcut(), QKeySequence(QKeySequence::Print));
     menu->actions().last()->trigger();
