@@ -33,7 +33,8 @@ const char kUsage[] =
     "       kazhvan-tool export FILE [--password-stdin]\n"
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
     "--categories LIST [--word WORD] [--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
-    "       kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] "
+    "[--password-stdin]\n"
     "       kazhvan-tool import FILE SOURCE [--map MAP] [--dry-run] [--with-duplicates] "
     "[--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
