@@ -128,7 +128,7 @@ class LedgerTable {
  private:
   using Row = std::array<QString, kColumns>;
   // The rows in blocks that copies of the table share until one of them
-  // writes into a block: a copy of a million rows costs a thousand shared
+  // writes into a block: a copy of a million rows costs four thousand shared
   // pointers, and a write copies the one block it lands in (a save takes
   // its copy without holding up the window).
   class RowStore {
@@ -147,7 +147,7 @@ class LedgerTable {
       size_ = std::exchange(other.size_, 0);
       return *this;
     }
-    static constexpr size_t kBlockBits = 10;
+    static constexpr size_t kBlockBits = 8;
     static constexpr size_t kBlock = size_t(1) << kBlockBits;
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
