@@ -182,8 +182,8 @@ class TestStartupGui : public QObject {
     QCOMPARE(h.prompter.messages, QStringList{kNoAmount});  // once, for the first such row
     QCOMPARE(t.currentRow(), 5);
     QCOMPARE(w.sg1->currentIndex().row(), 4);
-    // The totals follow the last row's month; Label1 stays empty.
-    QCOMPARE(w.totalLabel(1)->text(), QString());
+    // The totals follow the last row's month, the rent total too.
+    QCOMPARE(w.totalLabel(1)->text(), QStringLiteral("2,000"));
     QCOMPARE(w.totalLabel(2)->text(), QStringLiteral("700"));
     QCOMPARE(h.app->state().passwordMode, 0);
   }

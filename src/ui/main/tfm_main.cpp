@@ -41,6 +41,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -157,7 +158,10 @@ class Tfm_main::TableFollower : public LedgerTable::Listener {
     window_.state_.table.addListener(this);
   }
   ~TableFollower() override { window_.state_.table.removeListener(this); }
-  void currentChanged(int, int) override { window_.syncViewCurrent(); }
+  void currentChanged(int, int) override {
+    window_.syncViewCurrent();
+    window_.showColumnHint();
+  }
 
  private:
   Tfm_main &window_;
@@ -325,8 +329,19 @@ void Tfm_main::FormCreate() {
   pm_sg1->addSeparator();
   exportActions->addTo(pm_sg1);
 
+  // The line under the grid: what the keys of the amount column do, and
+  // the notes of the keys it refused.
+  amountHint_ = new QLabel(this);
+  amountHint_->setObjectName(QStringLiteral("amountHint"));
+  amountHint_->setFont(UiFont(12));
+  statusBar()->setObjectName(QStringLiteral("statusLine"));
+  statusBar()->setFont(UiFont(12));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(amountHint_, 1);
+  showColumnHint();
+
   client_->setFixedSize(1018, 669);
-  setFixedSize(1018, 669 + menuBar()->sizeHint().height());
+  setFixedSize(1018, 669 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void Tfm_main::buildClient() {
@@ -760,6 +775,16 @@ void Tfm_main::totalsChanged() {
     ShowFittedNumber(labels_[size_t(i - 1)], concealed_ ? QString() : editor_->totalLabel(i), 13);
 }
 
+void Tfm_main::showNote(const QString &text) {
+  statusBar()->showMessage(text, 6000);
+}
+
+void Tfm_main::showColumnHint() {
+  if (!amountHint_) return;
+  const bool amount = state_.table.currentColumn() == LedgerTable::Amount;
+  amountHint_->setText(amount ? LedgerEditor::AmountKeysHint() : QString());
+}
+
 void Tfm_main::concealBook(bool concealed) {
   concealed_ = concealed;
   if (concealed) finishEditing();
@@ -1039,11 +1064,10 @@ void Tfm_main::runStartup() {
         if (!editor_->CheckAmount()) break;
       }
     }
-    // 9. The last row becomes current; Label1 stays empty until the next
-    // recomputation.
+    // 9. The last row becomes current, and every total of its month shows,
+    // the rent one too.
     table.setCurrentRow(table.rowCount() - 1);
-    editor_->clearTotalLabel(1);
-    totalsChanged();
+    editor_->RecomputeTotals();
   });
   // From here on every change of the table is saved at the next pause.
   saver_->bookLoaded(mayReplace);

@@ -175,6 +175,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void focusGrid() override;
   void openCellEditor() override;
   void totalsChanged() override;
+  void showNote(const QString &text) override;
+  // The line under the grid tells what the amount column's keys do while
+  // that column is current.
+  void showColumnHint();
 
   void FormCreate();
   void buildClient();
@@ -213,6 +217,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::array<QAbstractButton *, 10> buttons_{};
   std::array<QLabel *, 10> labels_{};
   QButtonGroup *rg1Group_ = nullptr;
+  QLabel *amountHint_ = nullptr;
   QAction *N25 = nullptr;
   QAction *NRepeat = nullptr;
   QAction *NRepeatPrevious = nullptr;
