@@ -90,6 +90,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void rowCountChanged(int, int) override { changed(); }
   void headerFixedChanged() override { changed(); }
   void tableReset() override { changed(); }
+  void rowRemoved(int) override { changed(); }
+  void rowInserted(int) override { changed(); }
   void currentChanged(int, int) override { activity(); }
 
   void changed();

@@ -123,6 +123,35 @@ void LedgerTable::setRowCount(int count) {
   }
 }
 
+void LedgerTable::removeRow(int row) {
+  const int count = rowCount_;
+  if (row < 1 || row > count - 2 || count <= 2) return;
+  if (int(rows_.size()) < count) rows_.resize(size_t(count));
+  Row removed = std::move(rows_[size_t(row)]);
+  std::move(rows_.begin() + row + 1, rows_.begin() + count, rows_.begin() + row);
+  rows_[size_t(count - 1)] = Row{};
+  rowCount_ = count - 1;
+  if (journal_) journal_->rowRemoved(row, count, std::move(removed));
+  notify([&](Listener *l) { l->rowRemoved(row); });
+  if (currentRow_ >= rowCount_) {
+    const int oldRow = currentRow_;
+    currentRow_ = rowCount_ - 1;
+    notify([&](Listener *l) { l->currentChanged(currentColumn_, oldRow); });
+  }
+}
+
+void LedgerTable::insertRow(int row, const Cells &cells) {
+  const int count = rowCount_;
+  if (row < 1 || row > count) return;
+  if (int(rows_.size()) < count + 1) rows_.resize(size_t(count) + 1);
+  // The row after the last in sight is the one a removal left empty.
+  std::move_backward(rows_.begin() + row, rows_.begin() + count, rows_.begin() + count + 1);
+  rows_[size_t(row)] = cells;
+  rowCount_ = count + 1;
+  if (journal_) journal_->rowInserted(row, count);
+  notify([&](Listener *l) { l->rowInserted(row); });
+}
+
 void LedgerTable::setCurrent(int column, int row) {
   column = std::clamp(column, 0, kColumns - 1);
   row = std::clamp(row, firstSelectableRow(), std::max(rowCount_ - 1, firstSelectableRow()));

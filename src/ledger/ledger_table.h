@@ -31,7 +31,14 @@ class LedgerTable {
     virtual void currentChanged(int /*oldColumn*/, int /*oldRow*/) {}
     virtual void headerFixedChanged() {}
     virtual void tableReset() {}
+    // removeRow() and insertRow(): one row left or came back, the rows
+    // below it moved by one and the count changed by one. A listener that
+    // does not follow them one by one takes them as a reset.
+    virtual void rowRemoved(int /*row*/) { tableReset(); }
+    virtual void rowInserted(int /*row*/) { tableReset(); }
   };
+
+  using Cells = std::array<QString, 4>;
 
   // Told the old and the new text of every cell write and every change of
   // the row count, hidden rows and bulk updates included: what an undo
@@ -44,6 +51,10 @@ class LedgerTable {
     virtual void rowCountWritten(int before, int after) = 0;
     // The whole table was assigned from another.
     virtual void tableReplaced() {}
+    // removeRow(row) with the count it had before; `cells` are the row's.
+    virtual void rowRemoved(int row, int countBefore, Cells &&cells) = 0;
+    // insertRow(row, cells) with the count it had before.
+    virtual void rowInserted(int row, int countBefore) = 0;
   };
 
   // A new table: the header row and one empty entry row, header fixed.
@@ -82,6 +93,19 @@ class LedgerTable {
 
   // Empties every stored cell of the column and writes its header into row 0.
   void resetColumn(int column);
+
+  // Deletes an entry row the way the grid deletes its current line: the
+  // rows below it in sight move up one, the last row in sight is left empty
+  // and the count falls by one; rows out of sight stay where they are. It
+  // costs one move of the rows below, one notice and one journal entry, not
+  // a write per cell. Defined for rows 1 to rowCount() - 2 of a table with
+  // more than two rows (a deletion of the last row or of the only entry row
+  // is a few cell writes). The current row keeps its number.
+  void removeRow(int row);
+  // The exact inverse: the rows from `row` down to the last in sight move
+  // down one into the empty row after them, `row` takes `cells`, and the
+  // count grows by one.
+  void insertRow(int row, const Cells &cells);
 
   // Rows that hold stored cells, shown or not.
   int storedRows() const { return int(rows_.size()); }
@@ -123,7 +147,7 @@ class LedgerTable {
   bool tidyingUp() const { return tidyDepth_ > 0; }
 
  private:
-  using Row = std::array<QString, kColumns>;
+  using Row = Cells;
   template <typename F>
   void notify(F &&f);
   void write(int column, int row, const QString &text);

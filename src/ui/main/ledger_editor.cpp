@@ -50,14 +50,16 @@ const QString &NoCaption() {
 
 const QString &AmountHint() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در 100 ضرب "
+      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در 100 "
+      "ضرب "
       "می‌کند"
       " (25 و سپس + می‌شود 25,000)");
   return text;
 }
 const QString &LetterNote() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ فقط رقم‌ها و کلیدهای + و - پذیرفته می‌شوند؛ «%1» وارد "
+      "در ستون مبلغ فقط رقم‌ها و کلیدهای + و - پذیرفته می‌شوند؛ «%1» "
+      "وارد "
       "نشد");
   return text;
 }
@@ -398,17 +400,21 @@ void LedgerEditor::N13Click() {
   buffer_.clear();
   {
     LedgerHistory::Action action(history_);
-    // One reset for the views instead of a notice per moved cell; our own
-    // row facts move with the rows below.
-    OwnBulk own(ownBulk_);
-    LedgerTable::BulkUpdate bulk(t);
     const int last = t.rowCount() - 1;
-    for (int r = row; r < last; ++r)
-      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, t.cell(c, r + 1));
-    for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, last, QString());
-    t.setRowCount(last);
-    if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
-    facts_.resize(size_t(t.rowCount()));
+    if (row < last && t.rowCount() > 2) {
+      // The rows below move up in one go; the history keeps the row alone.
+      t.removeRow(row);
+    } else {
+      // The last row, or the only one: its four cells and the count.
+      OwnBulk own(ownBulk_);
+      LedgerTable::BulkUpdate bulk(t);
+      for (int r = row; r < last; ++r)
+        for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, t.cell(c, r + 1));
+      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, last, QString());
+      t.setRowCount(last);
+      if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
+      facts_.resize(size_t(t.rowCount()));
+    }
   }
   RecomputeTotals();
 }
@@ -617,6 +623,21 @@ void LedgerEditor::cellChanged(int column, int row) {
     default:
       break;
   }
+}
+
+void LedgerEditor::rowRemoved(int row) {
+  if (row >= 0 && row < int(facts_.size())) facts_.erase(facts_.begin() + row);
+  facts_.resize(size_t(table_.rowCount()));
+}
+
+void LedgerEditor::rowInserted(int row) {
+  if (row < 0 || row > int(facts_.size())) {
+    rebuildFacts();
+    return;
+  }
+  facts_.insert(facts_.begin() + row, RowFacts{});
+  facts_.resize(size_t(table_.rowCount()));
+  deriveRow(row);
 }
 
 void LedgerEditor::rowCountChanged(int /*oldCount*/, int newCount) {

@@ -177,6 +177,8 @@ class LedgerEditor : public LedgerTable::Listener {
   // LedgerTable::Listener
   void cellChanged(int column, int row) override;
   void rowCountChanged(int oldCount, int newCount) override;
+  void rowRemoved(int row) override;
+  void rowInserted(int row) override;
   void currentChanged(int oldColumn, int oldRow) override;
   void tableReset() override;
 

@@ -60,6 +60,11 @@ const QString kNotOpened = QString::fromUtf16(u"فایل باز نشد: %1");
 const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
+const QString kHistoryForgot = QString::fromUtf16(
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت دیگر با Ctrl+Z "
+    u"برنمی‌گردند. "
+    u"تغییرات تازه‌تر همچنان برگرداندنی هستند.");
+
 const char *IconOf(int category) {
   switch (category) {
     case 1:
@@ -251,6 +256,7 @@ Tfm_main::~Tfm_main() {
   // by then and must hear nothing of it.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   state_.history.setChangeHandler(nullptr);
+  state_.history.setForgetHandler(nullptr);
   // The view must let go of the model before the model goes.
   if (sg1) sg1->setModel(nullptr);
   saver_.reset();
@@ -289,6 +295,9 @@ void Tfm_main::FormCreate() {
   GridHost &host = *this;
   editor_ = std::make_unique<LedgerEditor>(table, prompter_, host, &state_.history);
   state_.history.setChangeHandler([this] { historyChanged(); });
+  // Said once, after the step that made room: never in the middle of it.
+  state_.history.setForgetHandler(
+      [this] { QTimer::singleShot(0, this, [this] { prompter_.showMessage(kHistoryForgot); }); });
   historyChanged();
   follower_ = std::make_unique<TableFollower>(*this);
 
