@@ -11,7 +11,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   fonts-noto-core fonts-noto-ui-core fonts-noto-extra fonts-farsiweb
-  xvfb xauth x11-apps imagemagick openbox
+  xvfb xauth x11-apps imagemagick openbox tint2
   poppler-utils librsvg2-bin
   g++-mingw-w64-x86-64
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

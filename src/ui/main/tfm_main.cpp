@@ -40,8 +40,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -61,7 +63,8 @@ const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
 const QString kHistoryForgot = QString::fromUtf16(
-    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت دیگر با Ctrl+Z "
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت دیگر با "
+    u"Ctrl+Z "
     u"برنمی‌گردند. "
     u"تغییرات تازه‌تر همچنان برگرداندنی هستند.");
 
@@ -107,6 +110,10 @@ const Place kLabelPlaces[] = {
     {9, 2, 585, 100, 20},   {10, 105, 585, 100, 20},
 };
 
+// The window's own size; it may grow (the grid takes the room) and shrink
+// below it (the client area then scrolls, so nothing is ever cut off).
+constexpr int kClientWidth = 1018;
+constexpr int kClientHeight = 669;
 constexpr int kGridFull = 590;
 constexpr int kGridWithKeyboard = 477;
 
@@ -284,7 +291,7 @@ void Tfm_main::FormCreate() {
 
   setWindowTitle(MainTexts::kCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowMinMaxButtonsHint | Qt::CustomizeWindowHint);
   setLayoutDirection(Qt::RightToLeft);
   setFont(UiFont(13));
 
@@ -349,14 +356,24 @@ void Tfm_main::FormCreate() {
   statusBar()->addWidget(amountHint_, 1);
   showColumnHint();
 
-  client_->setFixedSize(1018, 669);
-  setFixedSize(1018, 669 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  client_->setMinimumSize(kClientWidth, kClientHeight);
+  client_->installEventFilter(this);
+  layoutClient();
+  resize(kClientWidth,
+         kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void Tfm_main::buildClient() {
-  client_ = new QWidget(this);
+  // A screen too small for the window (a large text scale, a task bar)
+  // scrolls the client area instead of cutting its bottom off.
+  clientScroll_ = new QScrollArea(this);
+  clientScroll_->setObjectName(QStringLiteral("clientScroll"));
+  clientScroll_->setFrameShape(QFrame::NoFrame);
+  clientScroll_->setWidgetResizable(true);
+  client_ = new QWidget;
   client_->setObjectName(QStringLiteral("client"));
-  setCentralWidget(client_);
+  clientScroll_->setWidget(client_);
+  setCentralWidget(clientScroll_);
 
   // Rectangles first, so that the controls lie above them. Positions count
   // from the left edge of the client area.
@@ -612,14 +629,16 @@ void Tfm_main::cm_mahChange() {
 
 void Tfm_main::N25Click() {
   finishEditing();
-  if (sg1->height() == kGridFull) {
+  if (!keyboardShown_) {
     N25->setText(MainTexts::kN25Hide);
-    sg1->resize(sg1->width(), kGridWithKeyboard);
+    keyboardShown_ = true;
+    layoutClient();
     pl_key->show();
     pl_key->raise();
   } else {
     N25->setText(MainTexts::kN25Show);
-    sg1->resize(sg1->width(), kGridFull);
+    keyboardShown_ = false;
+    layoutClient();
     pl_key->hide();
   }
   guarded([this] { state_.table.setCurrentColumn(LedgerTable::Description); });
@@ -837,7 +856,25 @@ bool Tfm_main::shortcutWanted(const QKeyEvent *event, QObject *target) const {
   return false;
 }
 
+void Tfm_main::layoutClient() {
+  // At the window's own size every control stands where it always has;
+  // more room goes to the band's instruction, the grid and its frame, while
+  // the pictures keep to the right-hand edge.
+  const int grow = client_->width() - kClientWidth;
+  const int tall = client_->height() - kClientHeight;
+  Shape1->setGeometry(8, 5, 787 + grow, 53);
+  label11->setGeometry(303, 8, 482 + grow, 47);
+  Shape2->setGeometry(8, 61, 787 + grow, 600 + tall);
+  sg1->setGeometry(12, 65, 778 + grow, (keyboardShown_ ? kGridWithKeyboard : kGridFull) + tall);
+  pl_key->move(15, 548 + tall);
+  Panel1->move(client_->width() - 213, 5);
+}
+
 bool Tfm_main::eventFilter(QObject *object, QEvent *event) {
+  if (object == client_ && event->type() == QEvent::Resize) {
+    layoutClient();
+    return false;
+  }
   if (event->type() == QEvent::ContextMenu && sg1 && (object == sg1 || object == sg1->viewport())) {
     sg1ContextPopup(static_cast<QContextMenuEvent *>(event));
     return true;
@@ -947,7 +984,15 @@ void Tfm_main::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   if (startupQueued_) return;
   startupQueued_ = true;
-  CentreOnScreen(this);
+  const int ownHeight = height();
+  FitOnScreen(this);
+  if (height() < ownHeight) {
+    // Cut short, the client area scrolls up and down: room for its scroll
+    // bar, so that it need not scroll sideways as well.
+    resize(width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clientScroll_) + 2,
+           height());
+    FitOnScreen(this);
+  }
   // After the window is on the screen: the start-up opens modal windows.
   QTimer::singleShot(0, this, [this] { FormShow(); });
 }

@@ -181,6 +181,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   void showColumnHint();
 
   void FormCreate();
+  // Places the controls for the client area's size.
+  void layoutClient();
   void buildClient();
   void buildPanel();
   void buildMenus();
@@ -214,6 +216,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
   QWidget *client_ = nullptr;
+  class QScrollArea *clientScroll_ = nullptr;
+  bool keyboardShown_ = false;
   std::array<QAbstractButton *, 10> buttons_{};
   std::array<QLabel *, 10> labels_{};
   QButtonGroup *rg1Group_ = nullptr;

@@ -5,11 +5,14 @@
 #include "ledger/categories.h"
 #include "support/app_harness.h"
 #include "ui/main/ledger_editor.h"
+#include "ui/main/persian_keyboard.h"
 #include "ui/main/tfm_main.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -208,6 +211,35 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::LetterRefusedNote(QLatin1Char('x')));
     type(QStringLiteral("\r"));
     QCOMPARE(hint->text(), QString());
+  }
+
+  // The window grows: the grid takes the room, the pictures keep to the
+  // right-hand edge at their size. Smaller than its own size, the client
+  // area scrolls instead of being cut off. It never starts larger than the
+  // screen's free area.
+  void theWindowGrowsAndFitsTheScreen() {
+    startWindow(false);
+    const QRect free = w->screen()->availableGeometry();
+    QVERIFY(free.contains(w->frameGeometry()));
+    QCOMPARE(w->clientArea()->size().expandedTo(QSize(1018, 669)), w->clientArea()->size());
+    w->resize(1400, 1000);
+    QTRY_VERIFY(w->clientArea()->width() > 1018);
+    const int grow = w->clientArea()->width() - 1018;
+    const int tall = w->clientArea()->height() - 669;
+    QVERIFY(tall > 0);
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778 + grow, 590 + tall));
+    QCOMPARE(w->Panel1->geometry(), QRect(805 + grow, 5, 213, 656));
+    QCOMPARE(w->Shape2->geometry(), QRect(8, 61, 787 + grow, 600 + tall));
+    QCOMPARE(w->totalLabel(2)->geometry(), QRect(105, 104, 100, 20));
+    // The on-screen keyboard takes its place under the taller grid.
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    QCOMPARE(w->sg1->height(), 477 + tall);
+    QCOMPARE(w->pl_key->y(), 548 + tall);
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    QCOMPARE(w->sg1->height(), 590 + tall);
+    w->resize(700, 500);
+    QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
   }
 };
 
