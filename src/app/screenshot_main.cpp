@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/settings_store.h"
+#include "dialogs/tfm_help.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
 #include "ui/fonts.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
   const QString out = QString::fromLocal8Bit(argv[1]);
   const bool withMenu = argc > 2 && QByteArray(argv[2]) == "menu";
   const bool hold = argc > 2 && QByteArray(argv[2]) == "hold";
+  const bool guide = argc > 2 && QByteArray(argv[2]) == "guide";
   QApplication::setLayoutDirection(Qt::RightToLeft);
   QApplication::setFont(UiFont(13));
 
@@ -73,6 +75,15 @@ int main(int argc, char **argv) {
   Tfm_main &window = program.fm_main();
   window.show();
   QObject::connect(&window, &Tfm_main::startupFinished, [&] {
+    if (guide) {
+      window.NHelpClick();
+      QTimer::singleShot(1500, [&] {
+        window.fm_help()->grab().save(out);
+        window.hide();
+        QApplication::quit();
+      });
+      return;
+    }
     if (hold) {
       QTimer::singleShot(6000, [&] {
         window.hide();

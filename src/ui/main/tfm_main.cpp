@@ -7,6 +7,7 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "dialogs/tfm_help.h"
 #include "ledger/ledger_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
@@ -63,7 +64,8 @@ const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
 const QString kHistoryForgot = QString::fromUtf16(
-    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت دیگر با "
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت دیگر "
+    u"با "
     u"Ctrl+Z "
     u"برنمی‌گردند. "
     u"تغییرات تازه‌تر همچنان برگرداندنی هستند.");
@@ -584,6 +586,12 @@ void Tfm_main::buildMenus() {
           command(&Commands::N30Click));
   connect(item(N24, "N28", MainTexts::kN28), &QAction::triggered, this,
           command(&Commands::N28Click));
+  // The guide, last in the menu; F1 from anywhere in the window.
+  QAction *NHelp = item(N24, "NHelp", MainTexts::kNHelp);
+  NHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  NHelp->setShortcutContext(Qt::WindowShortcut);
+  addAction(NHelp);
+  connect(NHelp, &QAction::triggered, this, [this] { NHelpClick(); });
 
   QAction *N21 = bar->addAction(MainTexts::kMenuExit);
   N21->setObjectName(QStringLiteral("N21"));
@@ -642,6 +650,13 @@ void Tfm_main::N25Click() {
     pl_key->hide();
   }
   guarded([this] { state_.table.setCurrentColumn(LedgerTable::Description); });
+}
+
+void Tfm_main::NHelpClick() {
+  if (!fm_help_) fm_help_ = new Tfm_help(this);
+  fm_help_->show();
+  fm_help_->raise();
+  fm_help_->activateWindow();
 }
 
 void Tfm_main::N13Click() {

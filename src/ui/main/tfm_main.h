@@ -137,6 +137,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void KeyboardLetterClick(const QString &letter);
   void NRepeatClick();          // repeat the selected entries into the selected month
   void NRepeatPreviousClick();  // select the entries of the month before
+  void NHelpClick();            // the guide
+  class Tfm_help *fm_help() const {
+    return fm_help_;
+  }
   void NUndoClick();
   void NRedoClick();
 
@@ -218,6 +222,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   QWidget *client_ = nullptr;
   class QScrollArea *clientScroll_ = nullptr;
   bool keyboardShown_ = false;
+  class Tfm_help *fm_help_ = nullptr;
   std::array<QAbstractButton *, 10> buttons_{};
   std::array<QLabel *, 10> labels_{};
   QButtonGroup *rg1Group_ = nullptr;

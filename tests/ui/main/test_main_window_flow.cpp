@@ -2,6 +2,7 @@
 // description, Enter, the next picture, Enter. The real question window
 // answers, and keys typed ahead of it must land nowhere old.
 #include "app/application.h"
+#include "dialogs/tfm_help.h"
 #include "ledger/categories.h"
 #include "support/app_harness.h"
 #include "ui/main/ledger_editor.h"
@@ -11,12 +12,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 class TestMainWindowFlow : public QObject {
   Q_OBJECT
@@ -240,6 +244,36 @@ class TestMainWindowFlow : public QObject {
     w->resize(700, 500);
     QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
     QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+  }
+
+  // F1 and the last item of "3- سایر" open the Persian guide, right to left,
+  // with its picture.
+  void theGuideOpensFromF1AndTheMenu() {
+    startWindow(false);
+    QAction *item = w->menuItem(QStringLiteral("NHelp"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("راهنما"));
+    QMenu *other = w->menuItem(QStringLiteral("N24"))->menu();
+    QCOMPARE(other->actions().last(), item);
+    QTest::keyClick(w->sg1, Qt::Key_F1);
+    QVERIFY(w->fm_help());
+    QTRY_VERIFY(w->fm_help()->isVisible());
+    QTextBrowser *guide = w->fm_help()->browser;
+    const QString text = guide->toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
+    for (const char16_t *topic :
+         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv"})
+      QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
+    QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
+    QVERIFY(!guide->document()
+                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("main_window.png")))
+                 .isNull());
+    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
+      w->fm_help()->grab().save(qEnvironmentVariable("KAZHVAN_GUIDE_SHOT"));
+    // The menu item brings the same window back.
+    w->fm_help()->hide();
+    item->trigger();
+    QVERIFY(w->fm_help()->isVisible());
   }
 };
 
