@@ -32,8 +32,10 @@ const char kUsage[] =
     "usage: kazhvan-tool info FILE\n"
     "       kazhvan-tool export FILE [--password-stdin]\n"
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
-    "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
+    "--categories LIST [--word WORD] [--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool import FILE SOURCE [--map MAP] [--dry-run] [--with-duplicates] "
+    "[--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
 
 const char kHelp[] =
@@ -46,6 +48,10 @@ const char kHelp[] =
     "  statement FILE   the statement of a range of months, as CSV or PDF\n"
     "  compare FILE     the comparison table, one row per month, as CSV or PDF,\n"
     "                   or its chart as a PNG picture\n"
+    "  import FILE SOURCE  adds the entries of SOURCE (CSV, Excel .xlsx or QIF) at\n"
+    "                   the end of the book, as one step; rows it cannot read are\n"
+    "                   listed with their lines, entries the book holds already\n"
+    "                   (same month, amount and description) are left out\n"
     "\n"
     "Options of statement:\n"
     "  --from \"MONTH YEAR\"  the first month, e.g. \"فروردین 1399\"\n"
@@ -55,12 +61,22 @@ const char kHelp[] =
     "\n"
     "Options of statement and compare:\n"
     "  --format csv|pdf     csv (the default) or the printed pages as an A4 PDF\n"
+    "  --format xlsx        an Excel workbook: amounts as numbers, the total as a\n"
+    "                       formula; needs --output\n"
     "  --output OUT         write to the file OUT; csv goes to standard output\n"
-    "                       without it, pdf needs it\n"
+    "                       without it, pdf and xlsx need it\n"
     "  --format png         compare only: the table's chart, 1280 x 720 pixels;\n"
     "                       needs --output\n"
     "\n"
-    "Options of export, statement and compare:\n"
+    "Options of import:\n"
+    "  --map MAP            which column is what, counted from 1, e.g.\n"
+    "                       date=1,amount=3,expense=4,description=2,category=5,\n"
+    "                       header=1,unit=toman,book=rial (without it: the map the\n"
+    "                       program last saved for this file's header, else a guess)\n"
+    "  --dry-run            list what would be added and what cannot be read\n"
+    "  --with-duplicates    add the entries the book holds already too\n"
+    "\n"
+    "Options of export, statement, compare and import:\n"
     "  --password-stdin     a book with a password: read it from the first line\n"
     "                       of standard input; without it, it is asked on the\n"
     "                       terminal, unechoed\n"
@@ -82,6 +98,7 @@ int RunCommand(QStringList args, QTextStream &out, QTextStream &err) {
   if (command == QLatin1String("export")) return RunExportCommand(args, out, err);
   if (command == QLatin1String("statement")) return RunStatementCommand(args, out, err);
   if (command == QLatin1String("compare")) return RunCompareCommand(args, out, err);
+  if (command == QLatin1String("import")) return RunImportCommand(args, out, err);
   if (args.isEmpty() && (command == QLatin1String("--help") || command == QLatin1String("-h"))) {
     out << QString::fromUtf8(kUsage) << QString::fromUtf8(kHelp);
     return 0;
