@@ -139,9 +139,10 @@ bool BookSaver::lockBook() {
   return true;
 }
 
-void BookSaver::bookLoaded(bool mayReplace) {
+void BookSaver::bookLoaded(bool mayReplace, const LedgerFileInfo *read) {
   waitForBackground();
-  known_ = FileFingerprint::Of(state_.ledgerPath);
+  known_ = read ? FileFingerprint::OfRead(state_.ledgerPath, read->fileSize, read->md5)
+                : FileFingerprint::Of(state_.ledgerPath);
   rememberFolder();
   dirty_ = false;
   failureReported_ = false;

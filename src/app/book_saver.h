@@ -53,7 +53,9 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.
-  void bookLoaded(bool mayReplace);
+  // `read`: what the load took of the file (its size and digest), so that
+  // the book need not be read a second time for its fingerprint.
+  void bookLoaded(bool mayReplace, const LedgerFileInfo *read = nullptr);
   // Before the book is written into another folder: true when no other
   // program has a book open there (the lock there is then held until
   // bookMoved); otherwise the user is told who has it.

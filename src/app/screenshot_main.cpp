@@ -85,7 +85,8 @@ int main(int argc, char **argv) {
       return;
     }
     if (hold) {
-      QTimer::singleShot(6000, [&] {
+      const int seconds = argc > 3 ? QByteArray(argv[3]).toInt() : 6;
+      QTimer::singleShot(1000 * seconds, [&] {
         window.hide();
         QApplication::quit();
       });

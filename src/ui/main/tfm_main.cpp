@@ -72,7 +72,8 @@ const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
 const QString kHistoryForgot = QString::fromUtf16(
-    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این نوبت "
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این "
+    u"نوبت "
     u"دیگر "
     u"با "
     u"Ctrl+Z "
@@ -1224,12 +1225,14 @@ void Tfm_main::runStartup() {
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
   bool mayReplace = true;
   LoadStatus status = LoadStatus::Missing;
+  // What the reading took of the file: its fingerprint, taken on the way.
+  LedgerFileInfo read;
   if (IsSymbolicLink(state_.ledgerPath)) {
     // A link in the book's place (planted in a shared folder, or dangling)
     // is neither read, nor kept aside as damage, nor written over.
     mayReplace = false;
   } else {
-    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword, &read);
   }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
@@ -1280,7 +1283,7 @@ void Tfm_main::runStartup() {
     editor_->RecomputeTotals();
   });
   // From here on every change of the table is saved at the next pause.
-  saver_->bookLoaded(mayReplace);
+  saver_->bookLoaded(mayReplace, &read);
 }
 
 void Tfm_main::closeEvent(QCloseEvent *event) {
