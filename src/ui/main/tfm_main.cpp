@@ -72,7 +72,8 @@ const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
 const QString kHistoryForgot = QString::fromUtf16(
-    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات این "
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات "
+    u"این "
     u"نوبت "
     u"دیگر "
     u"با "
@@ -1160,10 +1161,16 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
+  // Made only once the user has taken it (MakeProposedFolder): choosing
+  // another folder leaves nothing behind.
+  return withSeparator(own);
+}
+
+bool Tfm_main::MakeProposedFolder(const QString &folder) {
+  if (folder.isEmpty() || QFileInfo(folder).isDir()) return !folder.isEmpty();
   // The family's finances: a folder the program makes is the user's alone.
   FileFailure failure;
-  MakePrivateFolder(own, failure);
-  return withSeparator(own);
+  return MakePrivateFolder(QDir::cleanPath(folder), failure);
 }
 
 QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now) {
@@ -1207,7 +1214,10 @@ void Tfm_main::runStartup() {
           ProposedDataFolder(hooks_.programFolder ? hooks_.programFolder() : QString(),
                              hooks_.ownDataFolder ? hooks_.ownDataFolder() : QString());
       state_.passwordMode = 0;
+      const QString proposal = state_.dataFolder;
       if (hooks_.showFindPath) hooks_.showFindPath();
+      // The proposal kept (accepted, or the window closed on it): made now.
+      if (state_.dataFolder == proposal && !usable()) MakeProposedFolder(proposal);
     }
     WriteDataFolder(store_, state_.dataFolder);
   }

@@ -172,9 +172,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   // A data folder to propose when none is set: the program's own folder
   // where the platform allows it (Windows, not a build or system folder)
   // and it can be written, otherwise the user's data folder for the program
-  // (ownFolder, or the system's place for it; created when missing). Ends
+  // (ownFolder, or the system's place for it; not made here). Ends
   // with a separator.
   static QString ProposedDataFolder(const QString &programFolder, const QString &ownFolder = {});
+  // Makes a proposed folder that does not exist yet, private to the user;
+  // false when it is not there afterwards.
+  static bool MakeProposedFolder(const QString &folder);
   // Copies a damaged book aside in its folder; returns the copy's path, or
   // an empty text when it could not be copied.
   static QString KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now);
