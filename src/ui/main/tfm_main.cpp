@@ -673,6 +673,14 @@ void Tfm_main::buildMenus() {
   NRedo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   connect(NRedo, &QAction::triggered, this, [this] { NRedoClick(); });
+  // Short keys for the two repeat commands: R for repeat, Shift for the
+  // month before.
+  NRepeat->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  NRepeatPrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  for (QAction *a : {NRepeat, NRepeatPrevious}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
   for (QAction *a : {NUndo, NRedo}) {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);

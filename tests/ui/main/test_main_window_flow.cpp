@@ -10,6 +10,7 @@
 #include "ui/main/tfm_main.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,6 +275,27 @@ class TestMainWindowFlow : public QObject {
     w->fm_help()->hide();
     item->trigger();
     QVERIFY(w->fm_help()->isVisible());
+  }
+
+  // Ctrl+Shift+R selects the month before's entries, Ctrl+R repeats the
+  // selection into the chosen month, from the grid and its editor alike.
+  void theRepeatCommandsHaveShortKeys() {
+    startWindow(false);
+    QCOMPARE(w->menuItem(QStringLiteral("NRepeat"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(w->menuItem(QStringLiteral("NRepeatPrevious"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    w->categoryButton(1)->click();
+    type(QStringLiteral("500\rاجاره\r"));
+    const int tir = w->cm_mah->currentIndex();
+    w->cm_mah->setCurrentIndex(tir + 1);
+    QTest::keyClick(w->sg1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->selectedRows(), std::vector<int>{1});
+    h->prompter.choiceAnswers << 0;  // yes, add them
+    QTest::keyClick(focus(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("500"));
+    QCOMPARE(t->cell(LedgerTable::Date, 2), w->cm_mah->currentText() + QStringLiteral(" 1403"));
   }
 };
 
