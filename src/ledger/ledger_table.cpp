@@ -1,6 +1,8 @@
 #include "ledger/ledger_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 const QString &EmptyText() {
@@ -123,13 +125,28 @@ void LedgerTable::setRowCount(int count) {
   }
 }
 
+namespace {
+// Qt's texts may be moved in memory as bytes, as Qt's own containers move
+// them: a deletion in a book of a million rows then moves its rows at the
+// speed of memory instead of four text assignments a row.
+static_assert(QTypeInfo<QString>::isRelocatable);
+
+template <typename Row>
+void RelocateRows(Row *to, Row *from, size_t count) {
+  std::memmove(static_cast<void *>(to), static_cast<const void *>(from), count * sizeof(Row));
+}
+}  // namespace
+
 void LedgerTable::removeRow(int row) {
   const int count = rowCount_;
   if (row < 1 || row > count - 2 || count <= 2) return;
   if (int(rows_.size()) < count) rows_.resize(size_t(count));
   Row removed = std::move(rows_[size_t(row)]);
-  std::move(rows_.begin() + row + 1, rows_.begin() + count, rows_.begin() + row);
-  rows_[size_t(count - 1)] = Row{};
+  // The moved-from row holds nothing; the rows below slide over it, and the
+  // last place in sight, whose bytes went one up, becomes an empty row.
+  rows_[size_t(row)].~Row();
+  RelocateRows(&rows_[size_t(row)], &rows_[size_t(row) + 1], size_t(count - 1 - row));
+  new (&rows_[size_t(count - 1)]) Row();
   rowCount_ = count - 1;
   if (journal_) journal_->rowRemoved(row, count, std::move(removed));
   notify([&](Listener *l) { l->rowRemoved(row); });
@@ -144,9 +161,12 @@ void LedgerTable::insertRow(int row, const Cells &cells) {
   const int count = rowCount_;
   if (row < 1 || row > count) return;
   if (int(rows_.size()) < count + 1) rows_.resize(size_t(count) + 1);
-  // The row after the last in sight is the one a removal left empty.
-  std::move_backward(rows_.begin() + row, rows_.begin() + count, rows_.begin() + count + 1);
-  rows_[size_t(row)] = cells;
+  // The row after the last in sight is the one a removal left empty: it
+  // goes, and the rows from `row` slide down over its place.
+  Row incoming = cells;
+  rows_[size_t(count)].~Row();
+  RelocateRows(&rows_[size_t(row) + 1], &rows_[size_t(row)], size_t(count - row));
+  new (&rows_[size_t(row)]) Row(std::move(incoming));
   rowCount_ = count + 1;
   if (journal_) journal_->rowInserted(row, count);
   notify([&](Listener *l) { l->rowInserted(row); });
