@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "ledger/ledger_file.h"
+#include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
@@ -26,6 +27,17 @@ const QString kNoPermission = QString::fromUtf16(u"اجازه نوشتن در ا
 const QString kNoLockFile = QString::fromUtf16(u"فایل قفل در این پوشه نوشته نشد");
 const QString kTryAgain = QString::fromUtf16(u"دوباره امتحان کنید");
 const QString kLeaveProgram = QString::fromUtf16(u"خروج از برنامه");
+const QString kOtherFolder = QString::fromUtf16(u"انتخاب پوشه دیگر");
+const QString kSilentHolder = QString::fromUtf16(
+    u"این دفتر را برنامه دیگری باز کرده است: کاربر %1 روی رایانه %2. آن برنامه از %3 "
+    u"نشانی از خود نداده است؛ شاید آن رایانه خاموش شده یا برنامه از کار افتاده باشد. اگر "
+    u"مطمئن هستید که آن برنامه دیگر باز نیست، دفتر را در این برنامه باز کنید. اگر هنوز باز "
+    u"باشد، تغییرهای یکی از دو برنامه از بین می رود:\n%4");
+const QString kTakeOver = QString::fromUtf16(u"باز کردن دفتر در این برنامه");
+const QString kStuckLock = QString::fromUtf16(
+    u"برنامه ای که این دفتر را باز کرده بود (کاربر %1 روی رایانه %2) دیگر باز نیست، اما "
+    u"این برنامه اجازه برداشتن قفل آن را ندارد. آن کاربر یا مدیر رایانه می تواند این فایل را "
+    u"بردارد:\n%3");
 
 const QString kUnreadHeld = QString::fromUtf16(
     u"فایل اطلاعات هنگام باز شدن برنامه درست خوانده نشد و از آن نسخه ای ساخته نشد. اگر "
@@ -72,6 +84,19 @@ QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
 }
 
+// A moment as the family reads it: its Solar date and the time of day.
+QString ShownTime(const QDateTime &when) {
+  if (!when.isValid()) return kUnknown;
+  const QDateTime local = when.toLocalTime();
+  const SolarDate day = SolarToday(local);
+  return LeftToRightIsolate(QStringLiteral("%1/%2/%3")
+                                .arg(day.year)
+                                .arg(day.month, 2, 10, QLatin1Char('0'))
+                                .arg(day.day, 2, 10, QLatin1Char('0'))) +
+         QString::fromUtf16(u" ساعت ") +
+         LeftToRightIsolate(local.toString(QStringLiteral("HH:mm")));
+}
+
 }  // namespace
 
 BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
@@ -110,33 +135,77 @@ BookSaver::~BookSaver() {
 }
 
 QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const {
-  if (outcome == BookLock::Outcome::HeldByOther) {
+  if (outcome == BookLock::Outcome::HeldByOther || outcome == BookLock::Outcome::Stale ||
+      outcome == BookLock::Outcome::Stuck) {
     const BookHolder h = lock.holder();
-    return kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                      h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                      Shown(LedgerFileIn(folder)));
+    const QString user = h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user);
+    const QString host = h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host);
+    const QString book = Shown(LedgerFileIn(folder));
+    if (outcome == BookLock::Outcome::Stale)
+      return kSilentHolder.arg(user, host, ShownTime(h.lastSeen), book);
+    if (outcome == BookLock::Outcome::Stuck)
+      return kStuckLock.arg(user, host, Shown(lock.lockPath()));
+    return kInUse.arg(user, host, book);
   }
   const QFileInfo place(folder);
   return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
                          Shown(lock.lockPath()));
 }
 
-bool BookSaver::lockBook() {
-  const QString folder = state_.dataFolder;
-  if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
-  auto lock = std::make_unique<BookLock>(folder);
+bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
   for (;;) {
-    const BookLock::Outcome outcome = lock->tryLock();
-    if (outcome == BookLock::Outcome::Locked) break;
-    if (prompter_.choose(refusal(*lock, outcome, folder), {kTryAgain, kLeaveProgram}, 0) != 0)
-      return false;
+    const QString folder = state_.dataFolder;
+    if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
+    auto lock = std::make_unique<BookLock>(folder);
+    BookLock::Outcome outcome = lock->tryLock();
+    bool otherFolder = false;
+    while (outcome != BookLock::Outcome::Locked) {
+      const QString text = refusal(*lock, outcome, folder);
+      if (outcome == BookLock::Outcome::Stale) {
+        const int choice = prompter_.choose(text, {kTakeOver, kTryAgain, kLeaveProgram}, 1);
+        if (choice == 0)
+          outcome = lock->takeOver();
+        else if (choice == 1)
+          outcome = lock->tryLock();
+        else
+          return false;
+      } else if (outcome == BookLock::Outcome::HeldByOther || !chooseFolder) {
+        if (prompter_.choose(text, {kTryAgain, kLeaveProgram}, 0) != 0) return false;
+        outcome = lock->tryLock();
+      } else {
+        // No lock can be made here (a folder without the right to write, or
+        // not made for files at all): another folder may do.
+        const int choice = prompter_.choose(text, {kTryAgain, kOtherFolder, kLeaveProgram}, 1);
+        if (choice == 0) {
+          outcome = lock->tryLock();
+        } else if (choice == 1) {
+          otherFolder = true;
+          break;
+        } else {
+          return false;
+        }
+      }
+    }
+    if (otherFolder) {
+      chooseFolder();
+      continue;
+    }
+    lock_ = std::move(lock);
+    lockedFolder_ = QDir(folder).absolutePath();
+    // Another program took the book over while this one gave no sign: its
+    // saves must not write over that program's.
+    lock_->setOnLost([this] { setHold(Hold::HeldByOther); });
+    // Only now can no other program be saving here: what an interrupted save
+    // of ours left beside the book may go.
+    RemoveLeftoverSaveFiles(folder);
+    return true;
   }
-  lock_ = std::move(lock);
-  lockedFolder_ = QDir(folder).absolutePath();
-  // Only now can no other program be saving here: what an interrupted save
-  // of ours left beside the book may go.
-  RemoveLeftoverSaveFiles(folder);
-  return true;
+}
+
+void BookSaver::markUnsaved() {
+  if (!active_) return;
+  dirty_ = true;
+  timer_.start();
 }
 
 void BookSaver::bookLoaded(bool mayReplace, const LedgerFileInfo *read) {
@@ -438,6 +507,14 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     return Outcome::NotSaved;
   }
 
+  // Leaving a book saved at the last pause: the file holds what would be
+  // written, byte for byte, and the day's backup is made. Writing it again
+  // would only keep the user waiting.
+  if (occasion == Occasion::Exit && !dirty_ && hold_ == Hold::None && !failing_ &&
+      QFileInfo::exists(DailyBackupPath(state_.dataFolder, DateKey(clock_()))) &&
+      SameContent(FileFingerprint::Of(path), known_))
+    return Outcome::Saved;
+
   bool stay = false;
   if (!mayOverwrite(occasion, mayAsk, &stay)) return stay ? Outcome::Stay : Outcome::NotSaved;
 
@@ -512,6 +589,8 @@ void BookSaver::saveAtPause() {
   job->generation = generation_;
   BackgroundSave *work = job.get();
   job_ = std::move(job);
+  // Read once here, so that the save's thread only reads what is set.
+  (void)DecimalSeparator();
   thread_.reset(QThread::create([work] {
     const FileFingerprint now = FileFingerprint::Of(work->path);
     if (now.exists && !SameContent(now, work->known)) {
@@ -527,8 +606,14 @@ void BookSaver::saveAtPause() {
     }
     if (work->result.ok) work->written = FileFingerprint::Of(work->path);
   }));
-  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
-          Qt::QueuedConnection);
+  // A save already waited for must not end the next one early.
+  const quint64 number = ++jobNumber_;
+  connect(
+      thread_.get(), &QThread::finished, this,
+      [this, number] {
+        if (number == jobNumber_) finishBackground();
+      },
+      Qt::QueuedConnection);
   thread_->start();
 }
 
