@@ -44,6 +44,19 @@ FileFingerprint FileFingerprint::Of(const QString &path) {
   return f;
 }
 
+FileFingerprint FileFingerprint::OfRead(const QString &path, qint64 sizeRead,
+                                        const QByteArray &md5) {
+  const QFileInfo info(path);
+  if (md5.isEmpty() || !info.exists() || info.size() != sizeRead) return Of(path);
+  FileFingerprint f;
+  f.exists = true;
+  f.size = info.size();
+  f.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+  f.hash = md5;
+  f.readable = true;
+  return f;
+}
+
 bool FileFingerprint::sameAs(const FileFingerprint &other) const {
   if (!exists || !other.exists) return exists == other.exists;
   // Bytes that could not be read cannot be vouched for.
