@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
@@ -13,6 +14,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -419,9 +422,21 @@ QString FreeNameBeside(const QString &path, const QString &what) {
 }  // namespace
 
 bool BookSaver::keepOtherAside(const QString &path) {
-  const QString aside = FreeNameBeside(path, QStringLiteral("other"));
-  if (!QFile::copy(path, aside)) {
-    report(kOtherNotKept.arg(Shown(path)));
+  // Read and written as the book is: never through a link, whole or not at
+  // all, under a name no other file holds, with the book's own mode.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  options.forcedMode = FileModeNoFollow(path);
+  FileFailure failure;
+  QString aside;
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    aside = FreeNameBeside(path, QStringLiteral("other"));
+    kept = CopyFileWhole(path, aside, failure, options);
+    if (!kept && failure.code != EEXIST) break;
+  }
+  if (!kept) {
+    report(kOtherNotKept.arg(Shown(path)) + QLatin1Char('\n') + failure.text);
     return false;
   }
   report(kOtherKept.arg(Shown(aside)));

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/book_saver.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/ledger_books.h"
 #include "support/queued_prompter.h"
 
@@ -282,6 +283,37 @@ class TestBookSaver : public QObject {
     QCOMPARE(b.prompter.messages.size(), 1);
     QVERIFY2(b.prompter.messages[0].contains(aside[0]), qPrintable(b.prompter.messages[0]));
     QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
+  }
+
+  // The other program's file kept aside takes the book's mode; a link put
+  // in the book's place is not followed into the file it names.
+  void theOtherFileIsKeptAsTheBookIs() {
+    OpenBook b({kRent});
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    QVERIFY(QFile::setPermissions(b.state.ledgerPath,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    b.prompter.choiceAnswers.enqueue(2);  // keep both
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Pause), BookSaver::Outcome::Saved);
+    const QStringList aside =
+        QDir(b.dir.path()).entryList({QStringLiteral("doraradi-other-*.zrv")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(FileModeNoFollow(QDir(b.dir.path()).filePath(aside[0])), 0640);
+
+    // Another user puts a link to a file of the victim's in the book's place.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(QStringLiteral("secret"));
+    WriteBytes(secret, "the victim's own file");
+    QVERIFY(QFile::remove(b.state.ledgerPath));
+    QVERIFY(QFile::link(secret, b.state.ledgerPath));
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("4000"));
+    b.prompter.choiceAnswers.enqueue(2);
+    QVERIFY(b.saver->save(BookSaver::Occasion::Pause) != BookSaver::Outcome::Saved);
+    QCOMPARE(Bytes(secret), QByteArray("the victim's own file"));
+    QCOMPARE(QDir(b.dir.path()).entryList({QStringLiteral("doraradi-other-*.zrv")}).size(), 1);
+    QVERIFY(IsSymbolicLink(b.state.ledgerPath));
   }
 
   void savingOffIsToldAndSavingAgainAsksAgain() {
