@@ -129,6 +129,7 @@ Application::Application(const Options &options)
   access_->setBackupDay([&saver] { return saver.backupDateKey(); });
   fm_findpath_->setBackupDay([&saver] { return saver.backupDateKey(); });
   access_->setSaveNow([&saver] { saver.save(BookSaver::Occasion::Command); });
+  access_->setIsTheBook([&saver](const QString &path) { return saver.holdsLastSaved(path); });
   access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },

@@ -421,6 +421,11 @@ QString FreeNameBeside(const QString &path, const QString &what) {
 }
 }  // namespace
 
+bool BookSaver::holdsLastSaved(const QString &path) const {
+  return active_ && known_.exists && !IsSymbolicLink(path) &&
+         SameContent(FileFingerprint::Of(path), known_);
+}
+
 bool BookSaver::keepOtherAside(const QString &path) {
   // Read and written as the book is: never through a link, whole or not at
   // all, under a name no other file holds, with the book's own mode.

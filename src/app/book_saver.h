@@ -129,6 +129,9 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Saves wait for the user's choice (unreadable book, or changed elsewhere).
   bool held() const { return hold_ != Hold::None; }
   const FileFingerprint &known() const { return known_; }
+  // Whether the file at path holds, byte for byte, the book as it was last
+  // read or saved here.
+  bool holdsLastSaved(const QString &path) const;
   BookLock *lock() const { return lock_.get(); }
 
  signals:
