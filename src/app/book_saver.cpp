@@ -150,9 +150,13 @@ QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QStr
       return kStuckLock.arg(user, host, Shown(lock.lockPath()));
     return kInUse.arg(user, host, book);
   }
-  const QFileInfo place(folder);
-  return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
-                         Shown(lock.lockPath()));
+  // The system's cause when it gave one (no space, read-only, no right).
+  QString why = lock.failureText();
+  if (why.isEmpty()) {
+    const QFileInfo place(folder);
+    why = place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile;
+  }
+  return kLockFailed.arg(why, Shown(lock.lockPath()));
 }
 
 bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
