@@ -69,6 +69,8 @@ const QString kFolderGone = QString::fromUtf16(
     u"پوشه اطلاعات دیگر همان پوشه ای نیست که دفتر از آن خوانده شد (شاید حافظه یا پوشه شبکه "
     u"جدا شده است)، پس چیزی در آن نوشته نشد:\n%1");
 const QString kCopySaved = QString::fromUtf16(u"نسخه ای از دفتر در این مسیر ذخیره شد:\n%1");
+const QString kCopyElsewhere = QString::fromUtf16(u"جای دیگری برای نسخه دفتر انتخاب کنید.");
+const QString kSaveCopyAndLeave = QString::fromUtf16(u"ذخیره یک نسخه و خروج");
 const QString kCopyFilter = QString::fromUtf16(u"فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv");
 
 // The always-visible line, one per reason.
@@ -488,6 +490,15 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   return false;
 }
 
+BookSaver::Outcome BookSaver::leaveOrStay(const QString &why) {
+  const int choice = prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice,
+                                      {kStay, kLeave, kSaveCopyAndLeave}, 0);
+  if (choice == 1) return Outcome::NotSaved;
+  // Leaving with this run's changes in a copy; none written, the user stays.
+  if (choice == 2 && !copyBeside().isEmpty()) return Outcome::NotSaved;
+  return Outcome::Stay;
+}
+
 BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
@@ -514,9 +525,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
       if (!mayAsk) return Outcome::NotSaved;
       const QString why = kFolderGone.arg(Shown(path));
       if (occasion == Occasion::Exit) {
-        const int choice =
-            prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-        return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+        return leaveOrStay(why);
       }
       if (occasion == Occasion::Command) report(why);
       return Outcome::NotSaved;
@@ -524,9 +533,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   }
   if (hold_ == Hold::HeldByOther) {
     if (occasion == Occasion::Exit && mayAsk) {
-      const int choice =
-          prompter_.choose(kOffHeld + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      return leaveOrStay(kOffHeld);
     }
     return Outcome::NotSaved;
   }
@@ -564,9 +571,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     setFailing(true);
     if (occasion == Occasion::Exit) {
       if (!mayAsk) return Outcome::Failed;
-      const int choice =
-          prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      return leaveOrStay(why);
     }
     if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
       report(why + QLatin1Char('\n') + kRetryAtPause);
@@ -716,26 +721,42 @@ BookSaver::Outcome BookSaver::saveAgain() {
 
 QString BookSaver::saveCopyBeside() {
   if (!active_ || busy_) return {};
+  return copyBeside();
+}
+
+QString BookSaver::copyBeside() {
   waitForBackground();
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const QString path = state_.ledgerPath;
-  QString target;
-  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
-      QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-    target = FreeNameBeside(path, QStringLiteral("copy"));
-  } else {
-    // Beside the book is the wrong disk now: the user says where.
+  // Beside the book is the wrong disk when its folder went: the user says where.
+  const bool beside = !path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+                      QFileInfo(QFileInfo(path).absolutePath()).isDir();
+  auto elsewhere = [this] {
     const QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    target = prompter_.pickSaveFile(
+    QString target = prompter_.pickSaveFile(
         FreeNameBeside(QDir(home).filePath(QStringLiteral("doraradi.zrv")), QStringLiteral("copy")),
         kCopyFilter);
-    if (target.isEmpty()) return {};
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
-  }
+    if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
+    return target;
+  };
+  QString target = beside ? FreeNameBeside(path, QStringLiteral("copy")) : elsewhere();
+  if (target.isEmpty()) return {};
+  auto write = [this](const QString &to) {
+    LedgerTable copy(state_.table);
+    return SaveLedger(to, copy, state_.storedPassword, BackupPlan{});
+  };
   SaveResult result;
   try {
-    LedgerTable copy(state_.table);
-    result = SaveLedger(target, copy, state_.storedPassword, BackupPlan{});
+    result = write(target);
+    if (!result.ok && beside) {
+      // The book's own disk refuses it (full, say): another place may not.
+      report((result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(target)
+                                     : result.error) +
+             QLatin1Char('\n') + kCopyElsewhere);
+      target = elsewhere();
+      if (target.isEmpty()) return {};
+      result = write(target);
+    }
   } catch (const ConversionError &e) {
     prompter_.showError(e.message());
     return {};

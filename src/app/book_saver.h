@@ -164,6 +164,10 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Asks whether to write over a file that is not the one last seen; true
   // to go on with the save. *stay is set when the user chose to stay.
   bool mayOverwrite(Occasion occasion, bool mayAsk, bool *stay);
+  // At exit, when the book cannot be saved: stay, leave, or leave with a
+  // copy of the book written beside it or where the user picks.
+  Outcome leaveOrStay(const QString &why);
+  QString copyBeside();
   void report(const QString &text);
   // A failed daily backup is told once, until a save makes it.
   void reportBackup(const SaveResult &result, bool mayAsk);

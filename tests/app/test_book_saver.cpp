@@ -375,6 +375,22 @@ class TestBookSaver : public QObject {
     prompter.choiceAnswers.enqueue(0);
     QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Stay);
     QVERIFY(QDir(folder).isEmpty());
+    // Or leave with this run's book in a copy where they pick (not on the
+    // bare mount point); a copy not made keeps them in the program.
+    QTemporaryDir other;
+    const QString picked = other.filePath(QStringLiteral("kept"));
+    prompter.choiceAnswers.enqueue(2);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Stay);  // picker cancelled
+    prompter.choiceAnswers.enqueue(2);
+    prompter.saveFiles.enqueue(picked);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::NotSaved);
+    {
+      LedgerTable kept;
+      qint32 p = 0;
+      QCOMPARE(LoadLedger(picked + QStringLiteral(".zrv"), kept, p), LoadStatus::Complete);
+      QCOMPARE(kept.cell(LedgerTable::Amount, 1), QStringLiteral("7,000"));
+    }
+    QVERIFY(QDir(folder).isEmpty());
 
     // The stick is back: saving again writes the book there.
     QVERIFY(QDir().rmdir(folder));
@@ -405,6 +421,31 @@ class TestBookSaver : public QObject {
     // A second copy never replaces the first.
     const QString second = b.saver->saveCopyBeside();
     QVERIFY(!second.isEmpty() && second != copy && QFile::exists(copy));
+  }
+
+  // The book's disk is full: the copy beside it fails, is told, and goes
+  // where the user picks instead.
+  void aCopyThatCannotGoBesideTheBookGoesWhereTheUserPicks() {
+    OpenBook b({kRent});
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("8000"));
+    QTemporaryDir other;
+    const QString picked = other.filePath(QStringLiteral("copy.zrv"));
+    b.prompter.saveFiles.enqueue(picked);
+    WriteFault full;
+    full.stage = WriteFault::Stage::Write;
+    full.afterBytes = 8;
+    full.nth = 1;
+    SetWriteFaultForTesting(full);
+    const QString copy = b.saver->saveCopyBeside();
+    SetWriteFaultForTesting({});
+    QCOMPARE(copy, picked);
+    QCOMPARE(b.prompter.messages.size(), 2);  // the failure beside the book, then where it went
+    QVERIFY(b.prompter.messages[1].contains(QStringLiteral("copy.zrv")));
+    QCOMPARE(QDir(b.dir.path()).entryList({QStringLiteral("doraradi-copy-*")}), QStringList{});
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(picked, t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("8,000"));
   }
 
   // The pause's save runs beside the window: what the user changes while it
