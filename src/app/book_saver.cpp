@@ -724,6 +724,33 @@ QString BookSaver::saveCopyBeside() {
   return copyBeside();
 }
 
+QString BookSaver::keepUnsavedCopy() {
+  if (!active_) return {};
+  waitForBackground();
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_) return {};
+  const QString path = state_.ledgerPath;
+  QStringList targets;
+  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+      QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    targets << FreeNameBeside(path, QStringLiteral("unsaved"));
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString home = QDir::homePath();
+  for (const QString &folder : {documents, home})
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      targets << FreeNameBeside(QDir(folder).filePath(QStringLiteral("doraradi.zrv")),
+                                QStringLiteral("unsaved"));
+  for (const QString &target : std::as_const(targets)) {
+    try {
+      LedgerTable copy(state_.table);
+      if (SaveLedger(target, copy, state_.storedPassword, BackupPlan{}).ok) return target;
+    } catch (const ConversionError &) {
+      return {};  // an amount that does not read: no file can hold the book
+    }
+  }
+  return {};
+}
+
 QString BookSaver::copyBeside() {
   waitForBackground();
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();

@@ -125,6 +125,13 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Returns the path written, or an empty text.
   QString saveCopyBeside();
 
+  // When the program is about to end with nobody to answer (the session's
+  // end, SIGTERM) and the book could not be saved: the book as it is now
+  // goes into a new copy, beside the book or, where its folder is gone or
+  // refuses it, in the user's documents, so that nothing typed is lost.
+  // Nothing is asked or shown. Returns the path written, or an empty text.
+  QString keepUnsavedCopy();
+
   bool unsaved() const { return dirty_; }
   // Saves wait for the user's choice (unreadable book, or changed elsewhere).
   bool held() const { return hold_ != Hold::None; }
