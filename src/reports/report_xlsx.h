@@ -49,8 +49,9 @@ QString XlsxExportMissingMessage();
 
 // Writes the workbook whole or not at all: made in a private temporary
 // folder, then put in place through the output writer the other exports use.
-// False when it could not be written (or the build has no Excel writer).
-bool WriteXlsxReport(const XlsxReport &report, const QString &path);
+// False when it could not be written (or the build has no Excel writer),
+// with the reason in Persian in *why.
+bool WriteXlsxReport(const XlsxReport &report, const QString &path, QString *why = nullptr);
 
 // An amount cell's number: "1,250,000" → 1250000, "-,150,000" → -150000,
 // "12.5" → 12.5. False for a text that is no plain amount.

@@ -1,5 +1,6 @@
 // The workbook, written with libxlsxwriter.
 #include "app/output_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_xlsx.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <xlsxwriter.h>
@@ -66,11 +68,19 @@ QString Grouped(double value) {
 
 }  // namespace
 
-bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
+bool WriteXlsxReport(const XlsxReport &report, const QString &path, QString *why) {
+  auto failed = [why](const QString &reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  // The workbook's own writer names its failure in English only.
+  auto writerFailed = [&failed](lxw_error error) {
+    return failed(FileErrorText(0, QString::fromUtf8(lxw_strerror(error))));
+  };
   // libxlsxwriter writes the archive in place: it is made in a folder of our
   // own and only then put where it belongs.
   QTemporaryDir temp;
-  if (!temp.isValid()) return false;
+  if (!temp.isValid()) return failed(FileErrorText(LastFileErrorCode(), temp.errorString()));
   // libxlsxwriter takes UTF-8 paths on every system.
   const QByteArray tempFolder = temp.path().toUtf8();
   const QString made = temp.filePath(QStringLiteral("report.xlsx"));
@@ -79,7 +89,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   options.tmpdir = const_cast<char *>(tempFolder.constData());
   options.use_zip64 = LXW_TRUE;
   lxw_workbook *book = workbook_new_opt(made.toUtf8().constData(), &options);
-  if (!book) return false;
+  if (!book) return writerFailed(LXW_ERROR_MEMORY_MALLOC_FAILED);
   const QByteArray sheetName =
       (report.sheetName.isEmpty() ? QStringLiteral("Sheet1") : report.sheetName)
           .left(31)
@@ -88,7 +98,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
   if (!sheet) {
     workbook_close(book);
-    return false;
+    return writerFailed(LXW_ERROR_MEMORY_MALLOC_FAILED);
   }
   worksheet_right_to_left(sheet);
 
@@ -102,9 +112,9 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   lxw_format *sumFormat = Format(book, true, "#,##0.###");
   lxw_format *labelFormat = Format(book, true, nullptr);
 
-  bool ok = true;
-  auto check = [&ok](lxw_error e) {
-    if (e != LXW_NO_ERROR) ok = false;
+  lxw_error firstError = LXW_NO_ERROR;
+  auto check = [&firstError](lxw_error e) {
+    if (firstError == LXW_NO_ERROR) firstError = e;
   };
   auto text = [&](int row, int column, const QString &value, lxw_format *format) {
     const QByteArray utf8 = value.left(32000).toUtf8();
@@ -130,7 +140,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   std::vector<double> sums(size_t(columns), 0);
   const int headingColumn = int(report.titles.indexOf(QStringLiteral("سرفصل")));
   double net = 0;
-  for (int r = 0; r < n && ok; ++r) {
+  for (int r = 0; r < n && firstError == LXW_NO_ERROR; ++r) {
     const QStringList &cells = report.rows[r];
     for (int c = 0; c < std::min<int>(columns, int(cells.size())); ++c) {
       const QString &cell = cells[c];
@@ -199,11 +209,16 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
                                std::min(60.0, widths[size_t(c)] * 1.1), nullptr));
   worksheet_freeze_panes(sheet, 1, 0);
   const lxw_error closed = workbook_close(book);
-  if (!ok || closed != LXW_NO_ERROR) return false;
+  if (firstError != LXW_NO_ERROR) return writerFailed(firstError);
+  if (closed != LXW_NO_ERROR) return writerFailed(closed);
 
   QFile file(made);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly))
+    return failed(FileErrorText(LastFileErrorCode(), file.errorString()));
   const QByteArray bytes = file.readAll();
-  if (bytes.size() != file.size() || bytes.isEmpty()) return false;
-  return WriteOutputFile(path, bytes);
+  if (bytes.size() != file.size() || bytes.isEmpty())
+    return failed(FileErrorText(EIO, file.errorString()));
+  QString reason;
+  if (!WriteOutputFile(path, bytes, &reason)) return failed(reason);
+  return true;
 }
