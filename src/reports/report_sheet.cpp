@@ -101,6 +101,7 @@ ReportSheet ComparisonSheet(const ComparisonResult &result, const SolarDate &pri
     }
   }
   s.totalRows = ComparisonSummaryRows(result);
+  s.averageMonths = ComparisonAverageMonths(result);
   s.columnWeights = QList<int>(12, 80);
   s.columnWeights[0] = 110;
   // A sum past the largest number has no digits to show.
