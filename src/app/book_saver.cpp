@@ -494,7 +494,8 @@ BookSaver::Outcome BookSaver::leaveOrStay(const QString &why) {
   const int choice = prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice,
                                       {kStay, kLeave, kSaveCopyAndLeave}, 0);
   if (choice == 1) return Outcome::NotSaved;
-  // Leaving with this run's changes in a copy; none written, the user stays.
+  // Leaving with this run's changes in a copy: without one written, the
+  // user stays.
   if (choice == 2 && !copyBeside().isEmpty()) return Outcome::NotSaved;
   return Outcome::Stay;
 }
