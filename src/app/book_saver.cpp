@@ -714,9 +714,15 @@ BookSaver::Outcome BookSaver::saveAgain() {
     case Hold::None:
       break;
   }
-  // Looked at anew: a file that changed is asked about again, a folder
-  // that came back is used again.
-  if (hold_ != Hold::FolderGone) setHold(Hold::None);
+  // Looked at anew: a file that changed is asked about again (the line
+  // stays in sight while the question is open), one back as it was last
+  // seen is simply saved, a folder that came back is used again.
+  if (hold_ == Hold::ChangedElsewhere) {
+    const FileFingerprint now = FileFingerprint::Of(state_.ledgerPath);
+    if (!now.exists || SameContent(now, known_)) setHold(Hold::None);
+  } else if (hold_ != Hold::FolderGone) {
+    setHold(Hold::None);
+  }
   return save(Occasion::Command);
 }
 

@@ -328,13 +328,38 @@ class TestBookSaver : public QObject {
     QVERIFY(state.count() >= 1);
     QVERIFY(!b.saver->savingOffText().isEmpty());
     QCOMPARE(Bytes(b.state.ledgerPath), theirs);
-    // Saving again asks again; this time the user writes over it.
+    // Saving again asks again, the line in sight all the while: answered no
+    // again, it never went away.
+    const int changes = state.count();
+    b.prompter.choiceAnswers.enqueue(1);
+    QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::NotSaved);
+    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(state.count(), changes);
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    // This time the user writes over it.
     b.prompter.choiceAnswers.enqueue(0);
     QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::Saved);
-    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(b.prompter.choices.size(), 3);
     QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
     QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
     QVERIFY(b.saver->savingOffText().isEmpty());
+  }
+
+  // The other program's change was undone meanwhile: saving again writes
+  // the book without a question.
+  void savingAgainOverAFileBackAsItWasAsksNothing() {
+    OpenBook b({kRent});
+    const QByteArray ours = Bytes(b.state.ledgerPath);
+    QByteArray theirs = ours;
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.prompter.choiceAnswers.enqueue(1);  // do not save
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QTRY_COMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    WriteBytes(b.state.ledgerPath, ours);
+    QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::Saved);
+    QCOMPARE(b.prompter.choices.size(), 1);
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
   }
 
   // A memory stick pulled out leaves an empty folder under the same path,
