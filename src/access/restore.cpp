@@ -38,10 +38,21 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
     return outcome;
   }
 
+  // Its plan is read only once its password is known, before anything is
+  // written: a damaged one stops the restore as a damaged book does.
+  BudgetPlan plan;
+  if (status == LoadStatus::Complete) {
+    outcome.budgetStatus = LoadBudgetPlan(BudgetPathFor(file), plan, &outcome.budgetError);
+    if (outcome.budgetStatus == BudgetStatus::Damaged) {
+      outcome.status = status;
+      return outcome;
+    }
+  }
+
   QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
   // No backup plan: the safety copy is not the book itself.
-  outcome.safetyCopy = SaveLedger(SafetyCopyPath(state.dataFolder, dateKey), state.table,
-                                  state.storedPassword, BackupPlan{});
+  outcome.safetyCopy = SaveBookAndPlan(SafetyCopyPath(state.dataFolder, dateKey), state.table,
+                                       state.storedPassword, CarriedPlan(state), BackupPlan{});
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 
@@ -54,6 +65,7 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
   // was on (the header row, after an emptied book was saved).
   state.table.setCurrentRow(1);
   state.storedPassword = password;
+  state.budget = plan;
   // Another book: nothing of the one before can be undone into it.
   state.history.clear();
   outcome.replaced = true;

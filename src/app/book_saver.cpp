@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/prompter.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
@@ -87,11 +88,17 @@ bool BookSaver::lockBook() {
   // Only now can no other program be saving here: what an interrupted save
   // of ours left beside the book may go.
   RemoveLeftoverSaveFiles(folder);
+  RemoveLeftoverBudgetFiles(folder);
   return true;
 }
 
+void BookSaver::rememberFiles(const QString &path) {
+  known_ = FileFingerprint::Of(path);
+  knownPlan_ = FileFingerprint::Of(BudgetPathFor(path));
+}
+
 void BookSaver::bookLoaded(bool mayReplace) {
-  known_ = FileFingerprint::Of(state_.ledgerPath);
+  rememberFiles(state_.ledgerPath);
   hold_ = mayReplace ? Hold::None : Hold::Unread;
   dirty_ = false;
   failureReported_ = false;
@@ -125,13 +132,14 @@ void BookSaver::bookMoved(const SaveResult &result) {
       // Nothing goes into a book another program has open without asking.
       report(refusal(*pending, outcome, folder));
       known_ = FileFingerprint{};
+      knownPlan_ = FileFingerprint{};
       hold_ = Hold::ChangedElsewhere;
       return;
     }
   }
   lock_ = std::move(pending);
   lockedFolder_ = folder;
-  known_ = FileFingerprint::Of(state_.ledgerPath);
+  rememberFiles(state_.ledgerPath);
   hold_ = Hold::None;
   reportBackup(result, true);
 }
@@ -158,7 +166,7 @@ void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
-  known_ = FileFingerprint::Of(path);
+  rememberFiles(path);
   // The user chose to write over it: it is this program's file now.
   if (result.ok) hold_ = Hold::None;
   reportBackup(result, true);
@@ -200,14 +208,24 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
     return false;
   }
   bool elsewhere = hold_ == Hold::ChangedElsewhere;
+  QString changedPath = path;
   if (!elsewhere) {
     const FileFingerprint now = FileFingerprint::Of(path);
     // A book that vanished is written anew: nothing of anyone's is lost.
     elsewhere = now.exists && !now.sameAs(known_);
   }
+  if (!elsewhere && !state_.budgetHeld) {
+    // The plan beside it is written by the same save: the same question.
+    const QString planPath = BudgetPathFor(path);
+    const FileFingerprint plan = FileFingerprint::Of(planPath);
+    if (plan.exists && !plan.sameAs(knownPlan_)) {
+      elsewhere = true;
+      changedPath = planPath;
+    }
+  }
   if (!elsewhere) return true;
   if (!mayAsk) return false;
-  const QString text = kChangedElsewhere.arg(Shown(path));
+  const QString text = kChangedElsewhere.arg(Shown(changedPath));
   if (occasion == Occasion::Exit) {
     const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway}, 0);
     if (choice == 2) return true;
@@ -240,8 +258,9 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     // A copy for the file: the save tidies the amounts and may drop an empty
     // last row, which must not happen under the user's cursor.
     LedgerTable copy(state_.table);
-    result = SaveLedger(path, copy, state_.storedPassword,
-                        BackupPlan{path, state_.dataFolder, DateKey(clock_())});
+    result = SaveBookAndPlan(path, copy, state_.storedPassword,
+                             state_.budgetHeld ? nullptr : &state_.budget,
+                             BackupPlan{path, state_.dataFolder, DateKey(clock_())});
   } catch (const ConversionError &e) {
     // At exit the caller's error box shows it and the window stays.
     if (occasion == Occasion::Exit) throw;
@@ -265,7 +284,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   hold_ = Hold::None;
   dirty_ = false;
   failureReported_ = false;
-  known_ = FileFingerprint::Of(path);
+  rememberFiles(path);
   reportBackup(result, mayAsk);
   emit saved();
   return Outcome::Saved;

@@ -72,6 +72,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   Outcome save(Occasion occasion, bool mayAsk = true);
   // A key or a click: the pause starts again.
   void activity();
+  // The plan beside the book changed: saved at the pause like the table.
+  void planChanged() { changed(); }
 
   bool unsaved() const { return dirty_; }
   // Saves wait for the user's choice (unreadable book, or changed elsewhere).
@@ -99,6 +101,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void report(const QString &text);
   // A failed daily backup is told once, until a save makes it.
   void reportBackup(const SaveResult &result, bool mayAsk);
+  // The book and its plan as they are on disk now become the known ones.
+  void rememberFiles(const QString &path);
   QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
 
   AppState &state_;
@@ -110,6 +114,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   std::unique_ptr<BookLock> pending_;  // taken by mayWriteIn
   QString pendingFolder_;
   FileFingerprint known_;
+  FileFingerprint knownPlan_;  // the plan beside the book, as last read or saved
   Hold hold_ = Hold::None;
   bool active_ = false;  // the book was read; changes count from now on
   bool dirty_ = false;

@@ -587,6 +587,10 @@ SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPass
   return result;
 }
 
+bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString &reason) {
+  return WriteWhole(path, bytes, reason);
+}
+
 QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now) {
   const QFileInfo info(backupPath);
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +

@@ -109,6 +109,12 @@ struct SaveResult {
 SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPassword,
                       const BackupPlan &backup);
 
+// The book's own way of writing a file: complete or not at all (through a
+// temporary file that replaces the old one only when whole), with the
+// folder synced. Files that travel with the book are written by it too.
+// False with the system's reason when the file could not be written.
+bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString &reason);
+
 // The name a damaged backup of the day is moved to: one that is free, in the
 // same folder, and never taken for a backup (m_<dateKey>-damaged-<time>.zrv).
 QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now);

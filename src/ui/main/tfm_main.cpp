@@ -7,6 +7,7 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
@@ -1017,6 +1018,11 @@ void Tfm_main::runStartup() {
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
   }
+  // The plan beside the book; like the book, it stays out of sight while a
+  // password is awaited.
+  const QString planMessage = LoadPlanBesideBook(state_.ledgerPath, state_.budget,
+                                                 state_.budgetHeld, QDateTime::currentDateTime());
+  if (!planMessage.isEmpty()) prompter_.showMessage(planMessage);
   // 7. Password. A book that holds one stays out of sight until it has been
   // typed: the window asks for it before the totals and the row walk, whose
   // messages and error box could show an amount of the book.
