@@ -12,6 +12,8 @@
 
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
+#include "ui/main/main_budget.h"
+#include "ui/main/tfm_budget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -87,6 +89,8 @@ Application::Application(const Options &options)
   fm_splash_ = new Tfm_splash(fm_main_.get());
   fm_pass_ = new Tfm_pass(state_, *forwarder_, fm_main_.get());
   fm_goz1_ = new Tfm_goz1(state_, *forwarder_, fm_main_.get());
+  fm_budget_ = new Tfm_budget(state_, fm_main_.get());
+  fm_budget_->setOnSave([this](const BudgetPlan &plan) { fm_main_->budget().change(plan); });
 
   access_ = std::make_unique<AccessCommands>(state_, *store_, *forwarder_, *fm_findpath_, *fm_pass_,
                                              [this] { fm_main_->editor().RecomputeTotals(); });
@@ -109,6 +113,7 @@ Application::Application(const Options &options)
   commands.N28Click = [this] { fm_splash_->exec(); };
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
+  commands.NBudgetClick = [this] { fm_budget_->openAt(fm_main_->budget().shownMonth()); };
   fm_main_->setCommands(commands);
 
   BookSaver &saver = fm_main_->saver();

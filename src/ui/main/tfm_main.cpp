@@ -16,6 +16,7 @@
 #include "ui/grid_export_actions.h"
 #include "ui/grid_line_sizer.h"
 #include "ui/main/ledger_grid_model.h"
+#include "ui/main/main_budget.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/persian_keyboard.h"
 
@@ -288,6 +289,8 @@ void Tfm_main::FormCreate() {
   state_.history.setChangeHandler([this] { historyChanged(); });
   historyChanged();
   follower_ = std::make_unique<TableFollower>(*this);
+  budget_ = new MainBudget(*this, state_, *saver_);
+  budget_->setPictureMenu({NBudget, NBudgetReport});
 
   // Selectors: today's year and month when listed, else the first item.
   cm_sal->addItems(YearSelectorItems(state_.today));
@@ -535,6 +538,12 @@ void Tfm_main::buildMenus() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  // The monthly plan, at the end of the menu.
+  separator(N2, "NBudgetLine");
+  NBudget = item(N2, "NBudget", MainTexts::kNBudget);
+  connect(NBudget, &QAction::triggered, this, command(&Commands::NBudgetClick));
+  NBudgetReport = item(N2, "NBudgetReport", MainTexts::kNBudgetReport);
+  connect(NBudgetReport, &QAction::triggered, this, command(&Commands::NBudgetReportClick));
 
   QMenu *N24 = bar->addMenu(MainTexts::kMenuOther);
   N24->menuAction()->setObjectName(QStringLiteral("N24"));
@@ -759,6 +768,7 @@ void Tfm_main::totalsChanged() {
   if (!editor_) return;
   for (int i = 1; i <= 10; ++i)
     ShowFittedNumber(labels_[size_t(i - 1)], concealed_ ? QString() : editor_->totalLabel(i), 13);
+  if (budget_) budget_->refresh();
 }
 
 void Tfm_main::concealBook(bool concealed) {

@@ -33,6 +33,7 @@ class QTableView;
 class QToolButton;
 class Tfm_main;
 class GridExportActions;
+class MainBudget;
 
 // The grid's cell editors: the description is edited in place; the amount
 // editor only shows the amount buffer and never takes typed text.
@@ -86,6 +87,7 @@ class Tfm_main : public QMainWindow, private GridHost {
     std::function<void()> N15Click, N20Click, N27Click, N30Click;  // data folder, password
     std::function<void()> N18Click, N31Click;                      // the two reports
     std::function<void()> N28Click;                                // about screen
+    std::function<void()> NBudgetClick, NBudgetReportClick;        // the monthly plan
   };
 
   Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
@@ -95,6 +97,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   void setCommands(const Commands &commands);
 
   LedgerEditor &editor() { return *editor_; }
+  // The plan's bars, tooltips and note on the pictures, and its changes.
+  MainBudget &budget() { return *budget_; }
   // Locks, watches and saves the book (at a pause, at the session's end, at exit).
   BookSaver &saver() { return *saver_; }
   // Writes the text of an open cell editor into the book and closes it.
@@ -209,6 +213,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::unique_ptr<TableFollower> follower_;
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
+  MainBudget *budget_ = nullptr;
   QWidget *client_ = nullptr;
   std::array<QAbstractButton *, 10> buttons_{};
   std::array<QLabel *, 10> labels_{};
@@ -218,6 +223,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   QAction *NRepeatPrevious = nullptr;
   QAction *NUndo = nullptr;
   QAction *NRedo = nullptr;
+  QAction *NBudget = nullptr;
+  QAction *NBudgetReport = nullptr;
   bool started_ = false;
   bool concealed_ = false;
   bool startupQueued_ = false;

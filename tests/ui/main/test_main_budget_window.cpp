@@ -1,0 +1,210 @@
+// The budget in the main window, driven as a user would: the bars under the
+// pictures while typing, the note when an entry passes the budget (the
+// focus stays in the grid), the plan window and its undo step, and a book
+// with a password that keeps its plan out of sight.
+#include "app/application.h"
+#include "app/book_saver.h"
+#include "ledger/budget_file.h"
+#include "ledger/ledger_file.h"
+#include "support/app_harness.h"
+#include "ui/main/main_budget.h"
+#include "ui/main/tfm_budget.h"
+#include "ui/main/tfm_main.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+BudgetPlan FoodPlan(qint64 food, PeriodKey from = 140301) {
+  BudgetPlan plan;
+  BudgetAmounts a;
+  a.set(2, food);
+  a.set(1, 1'000'000);
+  a.set(10, 20'000'000);
+  plan.setFrom(from, a);
+  return plan;
+}
+
+void WritePlan(const QString &bookPath, const BudgetPlan &plan) {
+  QFile f(BudgetPathFor(bookPath));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(BudgetPlanText(plan));
+}
+
+}  // namespace
+
+class TestMainBudgetWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppHarness> h;
+  Tfm_main *w = nullptr;
+
+  void startWindow(const BudgetPlan &plan, qint32 password = 0) {
+    h = std::make_unique<AppHarness>();
+    h->registerDataFolder();
+    if (password) {
+      LedgerTable t;
+      QVERIFY(SaveLedger(h->ledgerPath(), t, password, {}).ok);
+    }
+    WritePlan(h->ledgerPath(), plan);
+    h->start();
+    w = &h->app->fm_main();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    h->prompter.clear();
+  }
+
+  QWidget *focus() { return QApplication::focusWidget(); }
+  void type(const QString &keys) {
+    for (QChar c : keys) QTest::keyClick(focus(), c.toLatin1());
+  }
+  BudgetBar *bar(int category) { return w->budget().bar(category); }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void cleanup() { h.reset(); }
+
+  void typingPastTheBudgetTurnsTheBarRedWithANote() {
+    startWindow(FoodPlan(100'000));
+    QVERIFY(!bar(2)->isVisible());  // nothing entered in the month yet
+    w->categoryButton(2)->click();
+    type(QStringLiteral("50+"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("50,000"));
+    QVERIFY(bar(2)->isVisible());
+    QCOMPARE(bar(2)->level(), BudgetLevel::Green);
+    QVERIFY(w->categoryButton(2)->toolTip().endsWith(
+        QStringLiteral("بودجه 100,000 — خرج شده 50,000 — مانده 50,000")));
+    // The bar lies inside the picture: the picture keeps its place and size.
+    QCOMPARE(w->categoryButton(2)->geometry(), QRect(2, 123, 100, 99));
+    QVERIFY(w->categoryButton(2)->rect().contains(bar(2)->geometry()));
+
+    w->categoryButton(2)->click();
+    type(QStringLiteral("35+"));
+    QCOMPARE(bar(2)->level(), BudgetLevel::Amber);
+    QVERIFY(!w->budget().note()->isVisible());
+
+    w->categoryButton(2)->click();
+    type(QStringLiteral("20+"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("105,000"));
+    QCOMPARE(bar(2)->level(), BudgetLevel::Red);
+    QVERIFY(w->categoryButton(2)->toolTip().endsWith(
+        QStringLiteral("بودجه 100,000 — خرج شده 105,000 — مانده -5,000")));
+    QLabel *note = w->budget().note();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains(QStringLiteral("هزینه مواد غذایی")));
+    QVERIFY(note->text().contains(QStringLiteral("5,000")));
+    // No box, and the typing goes on in the grid.
+    QVERIFY(!QApplication::activeModalWidget());
+    // The grid or its amount cell's editor.
+    QVERIFY(focus() == w->sg1 || w->sg1->isAncestorOf(focus()));
+    QCOMPARE(QApplication::activeWindow(), w);
+    QVERIFY(h->prompter.messages.isEmpty());
+    type(QStringLiteral("5"));
+    QCOMPARE(h->app->state().table.cell(LedgerTable::Amount, 3), QStringLiteral("200,005"));
+
+    // "All months": the totals show no month, so no bars.
+    w->rg1Click(1);
+    QVERIFY(!bar(2)->isVisible());
+    QVERIFY(!w->categoryButton(2)->toolTip().contains(QStringLiteral("بودجه")));
+  }
+
+  void planWindowChangesFromAMonthAsOneUndoStep() {
+    startWindow(FoodPlan(100'000));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("90+"));
+    QCOMPARE(bar(2)->level(), BudgetLevel::Amber);
+    Tfm_budget &fm = h->app->fm_budget();
+    bool shown = false;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      shown = modal == &fm;
+      QCOMPARE(fm.chosenMonth(), 140304);  // the month the totals show
+      QCOMPARE(fm.ed_amount[1]->text(), QStringLiteral("100,000"));
+      QCOMPARE(fm.layoutDirection(), Qt::RightToLeft);
+      fm.ed_amount[1]->setFocus();
+      fm.ed_amount[1]->selectAll();
+      QTest::keyClicks(fm.ed_amount[1], QStringLiteral("2+"));
+      QCOMPARE(fm.ed_amount[1]->text(), QStringLiteral("2,000"));
+      QTest::keyClicks(fm.ed_amount[1], QStringLiteral("-"));
+      QCOMPARE(fm.ed_amount[1]->text(), QStringLiteral("200,000"));
+      fm.bt_sabt->click();
+    });
+    w->menuItem(QStringLiteral("NBudget"))->trigger();
+    QVERIFY(shown);
+    const AppState &state = h->app->state();
+    QCOMPARE(state.budget.planFor(140304)->of(2), 200'000);
+    QCOMPARE(state.budget.planFor(140303)->of(2), 100'000);  // the month before keeps its plan
+    QCOMPARE(bar(2)->level(), BudgetLevel::Green);
+    QVERIFY(h->app->fm_main().saver().unsaved());
+
+    QApplication::setActiveWindow(w);
+    QTRY_COMPARE(focus(), w->sg1);
+    QTest::keyClick(focus(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(state.budget == FoodPlan(100'000));
+    QCOMPARE(bar(2)->level(), BudgetLevel::Amber);
+    QCOMPARE(state.table.cell(LedgerTable::Amount, 1), QStringLiteral("90,000"));
+    QTest::keyClick(focus(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(state.budget.planFor(140304)->of(2), 200'000);
+
+    // Saved beside the book at exit, and there at the next start.
+    QVERIFY(h->close());
+    h->start();
+    QCOMPARE(h->app->state().budget.planFor(140304)->of(2), 200'000);
+  }
+
+  void menuItemsAtTheEnd() {
+    startWindow(FoodPlan(100'000));
+    QMenu *edit = nullptr;
+    for (QAction *a : w->menuBar()->actions())
+      if (a->objectName() == QLatin1String("N2")) edit = a->menu();
+    QVERIFY(edit);
+    const QList<QAction *> items = edit->actions();
+    QCOMPARE(items.at(items.size() - 2)->text(), QStringLiteral("بودجه ماهانه…"));
+    QCOMPARE(items.last()->text(), QStringLiteral("گزارش بودجه…"));
+    QCOMPARE(w->categoryButton(2)->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(w->categoryButton(2)->actions().contains(w->menuItem(QStringLiteral("NBudget"))));
+  }
+
+  void passwordKeepsThePlanOutOfSight() {
+    h = std::make_unique<AppHarness>();
+    h->registerDataFolder();
+    LedgerTable t;
+    t.setRowCount(2);
+    t.setCell(LedgerTable::Amount, 1, QStringLiteral("150,000"));
+    t.setCell(LedgerTable::Heading, 1, QStringLiteral("هزینه مواد غذایی"));
+    t.setCell(LedgerTable::Date, 1, QStringLiteral("تیر 1403"));
+    QVERIFY(SaveLedger(h->ledgerPath(), t, 4321, {}).ok);
+    WritePlan(h->ledgerPath(), FoodPlan(100'000));
+    bool hiddenWhileAsked = false;
+    h->onPassword = [&] {
+      Tfm_main &m = h->app->fm_main();
+      BudgetBar *b = m.budget().bar(2);
+      hiddenWhileAsked = !b->isVisible() && !m.menuBar()->isEnabled() &&
+                         !m.categoryButton(2)->toolTip().contains(QStringLiteral("بودجه"));
+    };
+    h->passwordRight = false;
+    h->start();
+    QVERIFY(hiddenWhileAsked);
+    QVERIFY(h->app->fm_main().bookConcealed());
+    QVERIFY(!h->app->fm_main().budget().bar(2)->isVisible());
+    h->stop();
+    // The right password: the bar is there.
+    h->passwordRight = true;
+    h->start();
+    QVERIFY(!h->app->fm_main().bookConcealed());
+    QTRY_VERIFY(h->app->fm_main().budget().bar(2)->isVisibleTo(&h->app->fm_main()));
+    QCOMPARE(h->app->fm_main().budget().bar(2)->level(), BudgetLevel::Red);
+  }
+};
+
+QTEST_MAIN(TestMainBudgetWindow)
+#include "test_main_budget_window.moc"
