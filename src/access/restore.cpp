@@ -49,10 +49,18 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
     }
   }
 
-  QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
-  // No backup plan: the safety copy is not the book itself.
-  outcome.safetyCopy = SaveBookAndPlan(SafetyCopyPath(state.dataFolder, dateKey), state.table,
-                                       state.storedPassword, CarriedPlan(state), BackupPlan{});
+  // Each restore leaves a copy of its own, the time in its name: a second
+  // restore on the same day does not replace the first one's copy.
+  outcome.safetyCopy = SaveSafetyCopy(state.dataFolder, dateKey, QTime::currentTime(), state.table,
+                                      state.storedPassword);
+  // The book's plan beside its safety copy.
+  if (outcome.safetyCopy.ok && CarriedPlan(state)) {
+    const SaveResult side = SaveBudgetPlan(outcome.safetyCopy.path, *CarriedPlan(state), {});
+    if (!side.ok) {
+      outcome.safetyCopy.ok = false;
+      outcome.safetyCopy.error = side.error;
+    }
+  }
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 

@@ -10,6 +10,7 @@
 #include "dialogs/tfm_splash.h"
 #include "dialogs/widget_prompter.h"
 
+#include "reports/tfm_budget_report.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
 #include "ui/main/main_budget.h"
@@ -90,6 +91,7 @@ Application::Application(const Options &options)
   fm_pass_ = new Tfm_pass(state_, *forwarder_, fm_main_.get());
   fm_goz1_ = new Tfm_goz1(state_, *forwarder_, fm_main_.get());
   fm_budget_ = new Tfm_budget(state_, fm_main_.get());
+  fm_budget_report_ = new Tfm_budget_report(state_, *forwarder_, fm_main_.get());
   fm_budget_->setOnSave([this](const BudgetPlan &plan) { fm_main_->budget().change(plan); });
 
   access_ = std::make_unique<AccessCommands>(state_, *store_, *forwarder_, *fm_findpath_, *fm_pass_,
@@ -114,6 +116,7 @@ Application::Application(const Options &options)
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
   commands.NBudgetClick = [this] { fm_budget_->openAt(fm_main_->budget().shownMonth()); };
+  commands.NBudgetReportClick = [this] { fm_budget_report_->openFor(); };
   fm_main_->setCommands(commands);
 
   BookSaver &saver = fm_main_->saver();

@@ -34,6 +34,8 @@ const char kUsage[] =
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
     "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
     "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool import FILE SOURCE [--map MAP] [--dry-run] [--with-duplicates] "
+    "[--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
 
 const char kHelp[] =
@@ -46,6 +48,10 @@ const char kHelp[] =
     "  statement FILE   the statement of a range of months, as CSV or PDF\n"
     "  compare FILE     the comparison table, one row per month, as CSV or PDF,\n"
     "                   or its chart as a PNG picture\n"
+    "  import FILE SOURCE  adds the entries of SOURCE (CSV, Excel .xlsx or QIF) at\n"
+    "                   the end of the book, as one step; rows it cannot read are\n"
+    "                   listed with their lines, entries the book holds already\n"
+    "                   (same month, amount and description) are left out\n"
     "\n"
     "Options of statement:\n"
     "  --from \"MONTH YEAR\"  the first month, e.g. \"فروردین 1399\"\n"
@@ -60,7 +66,15 @@ const char kHelp[] =
     "  --format png         compare only: the table's chart, 1280 x 720 pixels;\n"
     "                       needs --output\n"
     "\n"
-    "Options of export, statement and compare:\n"
+    "Options of import:\n"
+    "  --map MAP            which column is what, counted from 1, e.g.\n"
+    "                       date=1,amount=3,expense=4,description=2,category=5,\n"
+    "                       header=1,unit=toman,book=rial (without it: the map the\n"
+    "                       program last saved for this file's header, else a guess)\n"
+    "  --dry-run            list what would be added and what cannot be read\n"
+    "  --with-duplicates    add the entries the book holds already too\n"
+    "\n"
+    "Options of export, statement, compare and import:\n"
     "  --password-stdin     a book with a password: read it from the first line\n"
     "                       of standard input; without it, it is asked on the\n"
     "                       terminal, unechoed\n"
@@ -82,6 +96,7 @@ int RunCommand(QStringList args, QTextStream &out, QTextStream &err) {
   if (command == QLatin1String("export")) return RunExportCommand(args, out, err);
   if (command == QLatin1String("statement")) return RunStatementCommand(args, out, err);
   if (command == QLatin1String("compare")) return RunCompareCommand(args, out, err);
+  if (command == QLatin1String("import")) return RunImportCommand(args, out, err);
   if (args.isEmpty() && (command == QLatin1String("--help") || command == QLatin1String("-h"))) {
     out << QString::fromUtf8(kUsage) << QString::fromUtf8(kHelp);
     return 0;

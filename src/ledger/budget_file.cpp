@@ -1,6 +1,7 @@
 #include "ledger/budget_file.h"
 
 #include "ledger/ledger_table.h"
+#include "ledger/safe_file.h"
 #include "text/bidi_text.h"
 
 #include <QDir>
@@ -40,58 +41,103 @@ QString UnreadableBudgetMessage() {
 
 BudgetStatus LoadBudgetPlan(const QString &path, BudgetPlan &plan, QString *why) {
   const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) return BudgetStatus::Missing;
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-    if (why) *why = file.errorString();
-    return BudgetStatus::Damaged;
-  }
-  if (file.size() > kMaxPlanBytes) {
+  if (!info.exists() && !IsSymbolicLink(path)) return BudgetStatus::Missing;
+  if (info.isFile() && info.size() > kMaxPlanBytes) {
     if (why) *why = QStringLiteral("فایل بیش از اندازه بزرگ است");
     return BudgetStatus::Damaged;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (why) *why = file.errorString();
+  // Read as the book is: never through a link, never a pipe.
+  QByteArray bytes;
+  FileFailure failure;
+  if (!ReadRegularFile(path, bytes, failure)) {
+    if (why) *why = failure.text;
     return BudgetStatus::Damaged;
   }
   return ParseBudgetPlan(bytes, plan, why);
 }
+
+namespace {
+
+bool IsPlanBackupName(const QString &name, QString *bookBackup) {
+  static const QRegularExpression backup(QStringLiteral("^m_([0-9]{1,9})\\.budget$"));
+  const QRegularExpressionMatch m = backup.match(name);
+  if (!m.hasMatch()) return false;
+  if (bookBackup) *bookBackup = QStringLiteral("m_%1.zrv").arg(m.captured(1));
+  return true;
+}
+
+// The book's backups are thinned as they age; a plan's backup goes with the
+// book's backup of its day.
+void ThinPlanBackups(const QString &dataFolder, const QString &keep) {
+  QDir dir(dataFolder);
+  const QStringList names =
+      dir.entryList({QStringLiteral("m_*.budget")}, QDir::Files | QDir::System);
+  for (const QString &name : names) {
+    QString book;
+    if (name == keep || !IsPlanBackupName(name, &book)) continue;
+    const QString bookPath = dir.filePath(book);
+    if (QFileInfo::exists(bookPath) || IsSymbolicLink(bookPath)) continue;
+    FileFailure ignored;
+    RemoveRegularFile(dir.filePath(name), ignored);
+  }
+}
+
+void MakePlanBackup(const QByteArray &bytes, const QString &planPath, const BackupPlan &backup,
+                    SaveResult &result) {
+  const QString target = BudgetPathFor(DailyBackupPath(backup.dataFolder, backup.dateKey));
+  const bool link = IsSymbolicLink(target);
+  if (QFileInfo::exists(target) || link) {
+    if (!link && IsRegularFileNoFollow(target) && ReadsWhole(target)) return;  // there already
+    if (!link) {
+      QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
+      aside.chop(4);
+      aside += QStringLiteral(".budget");
+      FileFailure failure;
+      if (!IsRegularFileNoFollow(target) || !RenameNoReplace(target, aside, failure)) {
+        result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
+                                 .arg(Shown(target), Because(failure.text));
+        return;
+      }
+      result.backupSetAside = aside;
+    }
+  }
+  // As the book's: the plan as it stood before the day's first save.
+  QByteArray before;
+  FileFailure unread;
+  BudgetPlan scratch;
+  const bool keepBefore = ReadRegularFile(planPath, before, unread) &&
+                          ParseBudgetPlan(before, scratch) == BudgetStatus::Complete;
+  WholeWriteOptions options;
+  options.refuseLink = false;  // a link there is replaced, never followed
+  const int mode = FileModeNoFollow(DailyBackupPath(backup.dataFolder, backup.dateKey));
+  options.forcedMode = mode >= 0 ? mode : kPrivateFileMode;
+  FileFailure failure;
+  if (!WriteFileWhole(target, keepBefore ? before : bytes, failure, options)) {
+    result.backupError =
+        QStringLiteral("پشتیبان روزانه %1 نوشته نشد%2").arg(Shown(target), Because(failure.text));
+    return;
+  }
+  result.backupMade = true;
+  ThinPlanBackups(backup.dataFolder, QFileInfo(target).fileName());
+}
+
+}  // namespace
 
 SaveResult SaveBudgetPlan(const QString &bookPath, const BudgetPlan &plan,
                           const BackupPlan &backup) {
   SaveResult result;
   const QString path = BudgetPathFor(bookPath);
   const QByteArray bytes = BudgetPlanText(plan);
-  QString reason;
-  if (!WriteFileWhole(path, bytes, reason)) {
-    result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(Shown(path), Because(reason));
+  // The day's backup first, as the book's: it keeps the plan before this save.
+  if (!backup.ledgerPath.isEmpty() && bookPath == backup.ledgerPath)
+    MakePlanBackup(bytes, path, backup, result);
+  FileFailure failure;
+  if (!WriteFileWhole(path, bytes, failure)) {
+    result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(Shown(path), Because(failure.text));
     return result;
   }
   result.ok = true;
-  if (backup.ledgerPath.isEmpty() || bookPath != backup.ledgerPath) return result;
-
-  const QString target = BudgetPathFor(DailyBackupPath(backup.dataFolder, backup.dateKey));
-  const QFileInfo existing(target);
-  if (existing.exists() || existing.isSymLink()) {
-    if (ReadsWhole(target)) return result;  // the day's backup is there
-    QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
-    aside.chop(4);
-    aside += QStringLiteral(".budget");
-    QFile damaged(target);
-    if (!existing.isFile() || !damaged.rename(aside)) {
-      result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
-                               .arg(Shown(target), Because(damaged.errorString()));
-      return result;
-    }
-    result.backupSetAside = aside;
-  }
-  if (!WriteFileWhole(target, bytes, reason)) {
-    result.backupError =
-        QStringLiteral("پشتیبان روزانه %1 نوشته نشد%2").arg(Shown(target), Because(reason));
-    return result;
-  }
-  result.backupMade = true;
+  result.path = path;
   return result;
 }
 
@@ -117,7 +163,8 @@ QString KeepDamagedBudget(const QString &budgetPath, const QDateTime &now) {
   QString target = info.dir().filePath(stem + QStringLiteral(".budget"));
   for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.budget").arg(n));
-  return QFile::copy(budgetPath, target) ? target : QString();
+  FileFailure failure;
+  return CopyFileWhole(budgetPath, target, failure) ? target : QString();
 }
 
 void RemoveLeftoverBudgetFiles(const QString &folder) {

@@ -75,7 +75,7 @@ void Tfm_goz1::FormShow() {
 void Tfm_goz1::FormChartRequested() {
   RunGuarded(prompter_, [&] {
     if (!fm_chart_) fm_chart_ = new Tfm_chart(prompter_, this);
-    fm_chart_->ShowComparison(shownResult_);
+    fm_chart_->ShowComparison(shownResult_, &state_.budget);
     fm_chart_->open();
   });
 }

@@ -551,7 +551,7 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(prompter_->messages, QStringList());
     LedgerTable safety;
     qint32 password = 0;
-    QCOMPARE(LoadLedger(SafetyCopyPath(sub("data"), DateKey(state_->today)), safety, password),
+    QCOMPARE(LoadLedger(NewestSafetyCopy(sub("data"), DateKey(state_->today)), safety, password),
              LoadStatus::Complete);
     QCOMPARE(Descriptions(safety), (QStringList{"a", "b"}));
   }
@@ -574,7 +574,7 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(prompter_->questionsAsked.size(), pick ? 1 : 0);
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(restores_, 0);
-    QCOMPARE(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))), safetyCopy);
+    QCOMPARE(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))), safetyCopy);
   }
 
   // A file cut short keeps the book and its password, after the message.
@@ -589,7 +589,7 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(state_->storedPassword, 1357);
     QCOMPARE(restores_, 0);
-    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   void n20MissingFileKeepsBook() {
@@ -598,7 +598,7 @@ class TestAccessCommandsGui : public QObject {
     commands_->N20Click();
     QCOMPARE(prompter_->messages, QStringList());
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
-    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   // A copy with another password is asked for it before anything of it is
@@ -669,7 +669,7 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(state_->storedPassword, 1357);
     QCOMPARE(restores_, 0);
-    QVERIFY(!QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(!QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   // A copy without a password, or with the book's own, is taken at once.

@@ -146,8 +146,8 @@ class TestBudgetCarriedGui : public QObject {
     // A copy without a plan file had no plan: missing is empty.
     QVERIFY(state_->budget == (planBesideCopy ? copied : BudgetPlan{}));
     // The safety copy keeps the book's plan as it was, beside it.
-    const QString safety = SafetyCopyPath(sub("data"), DateKey(state_->today));
-    QVERIFY(PlanIn(safety) == Plan(3'000'000));
+    QVERIFY(outcome.safetyCopy.ok);
+    QVERIFY(PlanIn(outcome.safetyCopy.path) == Plan(3'000'000));
   }
 
   void restoreWithDamagedPlanReplacesNothing() {
@@ -164,7 +164,7 @@ class TestBudgetCarriedGui : public QObject {
     QVERIFY(prompter_->messages[0].startsWith(UnreadableBudgetMessage()));
     QCOMPARE(state_->table.cell(LedgerTable::Description, 1), QStringLiteral("a"));
     QVERIFY(state_->budget == Plan(3'000'000));
-    QVERIFY(!QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(SafetyCopiesOfDay(sub("data"), DateKey(state_->today)).isEmpty());
   }
 
   // The save at a pause writes the plan; a plan another program changed is

@@ -59,7 +59,7 @@ class TestRestore : public QObject {
   AppState state_;
 
   QString folder() const { return dir_.path(); }
-  QString safetyCopy() const { return SafetyCopyPath(folder(), DateKey(state_.today)); }
+  QString safetyCopy() const { return NewestSafetyCopy(folder(), DateKey(state_.today)); }
 
  private slots:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }

@@ -56,6 +56,7 @@ class TestBudgetPlan : public QObject {
   void savedWithTheBookAndItsBackup();
   void damagedBackupOfTheDayIsSetAside();
   void failedPlanWriteLeavesOldFile();
+  void planBackupsGoWithTheBooks();
   void damagedPlanAtStartIsKeptAside();
   void damagedPlanThatCannotBeKeptIsHeld();
   void noPlanLeavesThePlanFileAlone();
@@ -209,6 +210,21 @@ void TestBudgetPlan::damagedBackupOfTheDayIsSetAside() {
   QCOMPARE(ReadFile(r.backupSetAside), QByteArray("kazhvan-budget 1\nfrom 14"));
   QVERIFY(r.backupSetAside.endsWith(QStringLiteral(".budget")));
   QCOMPARE(ReadFile(planBackup), BudgetPlanText(plan));
+}
+
+// The book's old backups are thinned; a plan's backup goes with its day's.
+void TestBudgetPlan::planBackupsGoWithTheBooks() {
+  QTemporaryDir dir;
+  const QString book = LedgerFileIn(dir.path());
+  for (const char *name : {"m_13990101.budget", "m_13990102.budget", "m_13990102.zrv"})
+    WriteFile(QDir(dir.path()).filePath(QString::fromLatin1(name)), "x");
+  BudgetPlan plan;
+  plan.setFrom(140601, Amounts(1000));
+  LedgerTable t = SmallBook();
+  QVERIFY(SaveBookAndPlan(book, t, 0, &plan, BackupPlan{book, dir.path(), 14060105}).ok);
+  QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("m_13990101.budget"))));
+  QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("m_13990102.budget"))));
+  QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("m_14060105.budget"))));
 }
 
 void TestBudgetPlan::failedPlanWriteLeavesOldFile() {

@@ -192,11 +192,11 @@ void TestLedgerFile::paths_data() {
   QTest::newRow("plain") << "/data/book"
                          << "/data/book/doraradi.zrv"
                          << "/data/book/m_13900105.zrv"
-                         << "/data/book/back/m_13900105.zrv";
+                         << "/data/book/back/m_13900105-093005.zrv";
   QTest::newRow("trailing separator") << "/data/book/"
                                       << "/data/book/doraradi.zrv"
                                       << "/data/book/m_13900105.zrv"
-                                      << "/data/book/back/m_13900105.zrv";
+                                      << "/data/book/back/m_13900105-093005.zrv";
 }
 
 void TestLedgerFile::paths() {
@@ -206,7 +206,10 @@ void TestLedgerFile::paths() {
   QFETCH(QString, safety);
   QCOMPARE(LedgerFileIn(folder), ledger);
   QCOMPARE(DailyBackupPath(folder, 13900105), backup);
-  QCOMPARE(SafetyCopyPath(folder, 13900105), safety);
+  // The time in the name keeps each restore's copy apart.
+  QCOMPARE(SafetyCopyPath(folder, 13900105, QTime(9, 30, 5)), safety);
+  QCOMPARE(SafetyCopyPath(folder, 13900105, QTime(9, 30, 5), 2),
+           safety.chopped(4) + QStringLiteral("-2.zrv"));
 }
 
 void TestLedgerFile::unreadableMessage() {
@@ -313,11 +316,11 @@ void TestLedgerFile::roundTripsCodePageText() {
     t.setCell(LedgerTable::Heading, i + 1, texts[(i + 3) % texts.size()]);
   }
   const QString file = path("roundtrip.zrv");
-  QVERIFY(SaveLedger(file, t, -12345, {}).ok);
+  QVERIFY(SaveLedger(file, t, 99999999, {}).ok);
   LedgerTable back;
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
-  QCOMPARE(password, -12345);
+  QCOMPARE(password, 99999999);
   QCOMPARE(Cells(back), Cells(t));
 }
 
@@ -1034,10 +1037,12 @@ void TestLedgerFile::interruptedWriteKeepsOldFile() {
   std::signal(SIGXFSZ, previous);
 
   QVERIFY(!r.ok);
-  QVERIFY(!r.backupMade);
   QCOMPARE(ReadFile(ledger), old);
-  QVERIFY(!QFile::exists(DailyBackupPath(data.path(), 14000101)));
-  QCOMPARE(QDir(data.path()).entryList(QDir::Files), QStringList{"doraradi.zrv"});
+  // The day's backup comes before the save and holds the book as it was.
+  QVERIFY(r.backupMade);
+  QCOMPARE(ReadFile(DailyBackupPath(data.path(), 14000101)), old);
+  QCOMPARE(QDir(data.path()).entryList(QDir::Files),
+           (QStringList{"doraradi.zrv", "m_14000101.zrv"}));
 #endif
 }
 

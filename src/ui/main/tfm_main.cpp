@@ -979,8 +979,9 @@ void Tfm_main::runStartup() {
   state_.wow64Detected = false;
   state_.wow64Detected = ProbeWow64(store_);
   // 4. The data folder from the settings.
-  state_.dataFolder = ReadSetting(store_, QStringLiteral("software\\durozuza"),
-                                  QStringLiteral("doraradi"), state_.wow64Detected);
+  // (A relative folder counts as unset: it would be read from wherever the
+  // program was started.)
+  state_.dataFolder = ReadDataFolder(store_, state_.wow64Detected);
   // 5. Ask for it until it names an existing folder.
   auto usable = [this] {
     return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
