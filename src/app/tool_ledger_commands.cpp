@@ -3,6 +3,7 @@
 #include "app/tool_password.h"
 #include "reports/report_sheet.h"
 
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 
 #include <QFileInfo>
@@ -60,12 +61,30 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
   // A field no one could type is damage, and no password is asked for it.
   const bool typeable = info.password >= 0 && info.password <= 99999999;
   out << "password: "
-      << (!passwordRead ? "unknown"
-          : !typeable   ? "out of range"
+      << (!passwordRead   ? "unknown"
+          : !typeable     ? "out of range"
           : password != 0 ? "set"
                           : "not set")
       << "\n";
   out << "read: " << (status == LoadStatus::Complete ? "whole" : "damaged") << "\n";
+  // The plan beside the book: a book with a password keeps even whether it
+  // has one to itself.
+  if (passwordRead && password != 0) {
+    out << "budget: hidden\n";
+  } else {
+    BudgetPlan plan;
+    const BudgetStatus budget = LoadBudgetPlan(BudgetPathFor(args.front()), plan);
+    out << "budget: "
+        << (budget == BudgetStatus::Missing   ? "none"
+            : budget == BudgetStatus::Damaged ? "damaged"
+            : plan.empty()
+                ? "empty"
+                : QStringLiteral("present, %1 from %2/%3")
+                      .arg(plan.revisions().size())
+                      .arg(plan.revisions().begin()->first / 100)
+                      .arg(plan.revisions().begin()->first % 100, 2, 10, QLatin1Char('0')))
+        << "\n";
+  }
   return FinishLoaded(status, out, err);
 }
 

@@ -34,6 +34,8 @@ const char kUsage[] =
     "       kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
     "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
     "       kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
+    "       kazhvan-tool budget FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
+    "[--format csv|pdf] [--output OUT] [--password-stdin]\n"
     "       kazhvan-tool import FILE SOURCE [--map MAP] [--dry-run] [--with-duplicates] "
     "[--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
@@ -43,11 +45,16 @@ const char kHelp[] =
     "The household book (a .zrv ledger file) outside the program.\n"
     "\n"
     "Commands:\n"
-    "  info FILE        columns, rows, password set or not, read whole or not\n"
+    "  info FILE        columns, rows, password set or not, read whole or not,\n"
+    "                   and the monthly plan beside it (hidden for a book with\n"
+    "                   a password)\n"
     "  export FILE      the table as CSV (UTF-8) on standard output\n"
     "  statement FILE   the statement of a range of months, as CSV or PDF\n"
     "  compare FILE     the comparison table, one row per month, as CSV or PDF,\n"
     "                   or its chart as a PNG picture\n"
+    "  budget FILE      per cost category the monthly plan (FILE's .budget beside\n"
+    "                   it), the spending, what is left and the share used, for a\n"
+    "                   range of months, as CSV or PDF\n"
     "  import FILE SOURCE  adds the entries of SOURCE (CSV, Excel .xlsx or QIF) at\n"
     "                   the end of the book, as one step; rows it cannot read are\n"
     "                   listed with their lines, entries the book holds already\n"
@@ -59,7 +66,9 @@ const char kHelp[] =
     "  --categories LIST    the category boxes 1 to 10, comma-separated\n"
     "  --word WORD          only entries whose description holds WORD\n"
     "\n"
-    "Options of statement and compare:\n"
+    "Options of budget: --from and --to as for statement.\n"
+    "\n"
+    "Options of statement, compare and budget:\n"
     "  --format csv|pdf     csv (the default) or the printed pages as an A4 PDF\n"
     "  --output OUT         write to the file OUT; csv goes to standard output\n"
     "                       without it, pdf needs it\n"
@@ -74,7 +83,7 @@ const char kHelp[] =
     "  --dry-run            list what would be added and what cannot be read\n"
     "  --with-duplicates    add the entries the book holds already too\n"
     "\n"
-    "Options of export, statement, compare and import:\n"
+    "Options of export, statement, compare, budget and import:\n"
     "  --password-stdin     a book with a password: read it from the first line\n"
     "                       of standard input; without it, it is asked on the\n"
     "                       terminal, unechoed\n"
@@ -96,6 +105,7 @@ int RunCommand(QStringList args, QTextStream &out, QTextStream &err) {
   if (command == QLatin1String("export")) return RunExportCommand(args, out, err);
   if (command == QLatin1String("statement")) return RunStatementCommand(args, out, err);
   if (command == QLatin1String("compare")) return RunCompareCommand(args, out, err);
+  if (command == QLatin1String("budget")) return RunBudgetCommand(args, out, err);
   if (command == QLatin1String("import")) return RunImportCommand(args, out, err);
   if (args.isEmpty() && (command == QLatin1String("--help") || command == QLatin1String("-h"))) {
     out << QString::fromUtf8(kUsage) << QString::fromUtf8(kHelp);

@@ -334,10 +334,10 @@ QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font) {
   bars->attachAxis(names);
   bars->attachAxis(amounts);
 
-  QList<ChartLegend::Entry> entries = {{plan->label(), plan->color(), false},
-                                       {spent->label(), spent->color(), false},
-                                       {QStringLiteral("بیش از بودجه"), QColor(0xd3, 0x20, 0x20),
-                                        false}};
+  QList<ChartLegend::Entry> entries = {
+      {plan->label(), plan->color(), false},
+      {spent->label(), spent->color(), false},
+      {QStringLiteral("بیش از بودجه"), QColor(0xd3, 0x20, 0x20), false}};
   PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom);
   return chart;
 }
