@@ -6,7 +6,11 @@
 #include "app/book_saver.h"
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
+#include "reports/report_grid.h"
+#include "reports/tfm_budget_report.h"
+#include "reports/tfm_chart.h"
 #include "support/app_harness.h"
+#include "ui/grid_export_actions.h"
 #include "ui/main/main_budget.h"
 #include "ui/main/tfm_budget.h"
 #include "ui/main/tfm_main.h"
@@ -22,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QChart>
 
 namespace {
 
@@ -159,6 +165,39 @@ class TestMainBudgetWindow : public QObject {
     QVERIFY(h->close());
     h->start();
     QCOMPARE(h->app->state().budget.planFor(140304)->of(2), 200'000);
+  }
+
+  void budgetReportWindowAndChart() {
+    startWindow(FoodPlan(100'000, 140101));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("120+"));
+    Tfm_budget_report &fm = h->app->fm_budget_report();
+    QStringList food;
+    QStringList menu;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      QCOMPARE(modal, &fm);
+      // This year up to today's month: Farvardin to Tir 1403.
+      QCOMPARE(fm.shownReport().from, 140301);
+      QCOMPARE(fm.shownReport().to, 140304);
+      QCOMPARE(fm.sg_budget->rowCount(), 12);  // titles, nine costs, total, income
+      for (int c = 0; c < 5; ++c) food << fm.sg_budget->cell(c, 2);
+      fm.FormChartRequested();
+      QVERIFY(fm.fm_chart());
+      QTRY_VERIFY(fm.fm_chart()->isVisible());
+      QChart *chart = fm.fm_chart()->chart();
+      QVERIFY(chart);
+      QCOMPARE(chart->series().size(), 1);
+      QVERIFY(qobject_cast<QBarSeries *>(chart->series().first()));
+      fm.fm_chart()->close();
+      for (QAction *a : {fm.exportActions->copyAction(), fm.exportActions->csvAction(),
+                         fm.exportActions->printAction(), fm.exportActions->pdfAction()})
+        menu << a->text();
+      fm.reject();
+    });
+    w->menuItem(QStringLiteral("NBudgetReport"))->trigger();
+    QCOMPARE(food, QStringList({QStringLiteral("مواد غذایی"), "400,000", "120,000", "280,000",
+                                QStringLiteral("30٪")}));
+    QCOMPARE(menu.size(), 4);
   }
 
   void menuItemsAtTheEnd() {
