@@ -2,6 +2,7 @@
 
 #include "ledger/categories.h"
 #include "text/amount_text.h"
+#include "text/bidi_text.h"
 
 #include <QList>
 
@@ -173,6 +174,9 @@ QString GroupedAmount(qint64 value) {
 }
 
 QString BudgetTipText(qint64 planned, qint64 spent) {
+  const qint64 left = planned - spent;
+  // A negative amount kept left to right: its minus stays before the digits.
+  const QString leftText = left < 0 ? LeftToRightIsolate(GroupedAmount(left)) : GroupedAmount(left);
   return QStringLiteral("بودجه %1 — خرج شده %2 — مانده %3")
-      .arg(GroupedAmount(planned), GroupedAmount(spent), GroupedAmount(planned - spent));
+      .arg(GroupedAmount(planned), GroupedAmount(spent), leftText);
 }

@@ -82,7 +82,7 @@ enum class BudgetLevel { None, Green, Amber, Red };
 BudgetLevel LevelOf(qint64 planned, qint64 spent);
 
 // The line of a picture's tooltip: "بودجه ‹n› — خرج شده ‹n› — مانده ‹n›"
-// (what is left goes negative past the budget).
+// (what is left goes negative past the budget, kept left to right).
 QString BudgetTipText(qint64 planned, qint64 spent);
 // An amount as the grid shows it: grouped by thousands, with a sign.
 QString GroupedAmount(qint64 value);

@@ -4,6 +4,7 @@
 #include "reports/period_walk.h"
 #include "reports/report_keywords.h"
 #include "text/amount_text.h"
+#include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
 #include <algorithm>
@@ -52,6 +53,13 @@ QString BudgetReportRow::percentText() const {
 
 QStringList BudgetReportRow::texts() const {
   return {name, GroupedAmount(planned), GroupedAmount(spent), GroupedAmount(left()), percentText()};
+}
+
+QStringList BudgetReportRow::shownTexts() const {
+  QStringList cells = texts();
+  for (QString &cell : cells)
+    if (cell.startsWith(QLatin1Char('-'))) cell = LeftToRightIsolate(cell);
+  return cells;
 }
 
 std::vector<BudgetReportRow> BudgetReport::listed() const {
@@ -139,7 +147,7 @@ ReportSheet BudgetSheet(const BudgetReport &report, const SolarDate &printed) {
   s.headingLines << QStringLiteral("از ") + PeriodRangeText(report.from, report.to);
   s.headingLines << QStringLiteral("تاریخ چاپ: ") + SolarDateText(printed);
   s.titles = BudgetReportTitles();
-  for (const BudgetReportRow &row : report.listed()) s.rows << row.texts();
+  for (const BudgetReportRow &row : report.listed()) s.rows << row.shownTexts();
   s.columnWeights = {150, 110, 110, 110, 80};
   return s;
 }

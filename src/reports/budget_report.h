@@ -23,8 +23,11 @@ struct BudgetReportRow {
   qint64 left() const { return planned - spent; }
   // "85٪", or empty when nothing was planned.
   QString percentText() const;
-  // The five cells of the row as the grid shows them.
+  // The five cells of the row, as CSV holds them.
   QStringList texts() const;
+  // The same for the grid and the pages: a negative amount kept left to
+  // right, its minus before the digits in the right-to-left row.
+  QStringList shownTexts() const;
 };
 
 struct BudgetReport {

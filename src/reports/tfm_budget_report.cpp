@@ -114,7 +114,7 @@ void Tfm_budget_report::FormShow() {
     const PeriodKey from = keyOf(cm_mah1, cm_sal1), to = keyOf(cm_mah2, cm_sal2);
     shown_ = from && to ? BuildBudgetReport(state_.table, state_.budget, from, to) : BudgetReport{};
     std::vector<QStringList> rows;
-    for (const BudgetReportRow &row : shown_.listed()) rows.push_back(row.texts());
+    for (const BudgetReportRow &row : shown_.listed()) rows.push_back(row.shownTexts());
     sg_budget->appendRows(std::move(rows));
     if (shown_.failed) prompter_.showError(shown_.message);
   });

@@ -332,7 +332,7 @@ void TestBudgetPlan::levels() {
 
 void TestBudgetPlan::tipText() {
   QCOMPARE(BudgetTipText(2000000, 2500000),
-           QStringLiteral("بودجه 2,000,000 — خرج شده 2,500,000 — مانده -500,000"));
+           QStringLiteral("بودجه 2,000,000 — خرج شده 2,500,000 — مانده \u2066-500,000\u2069"));
   QCOMPARE(BudgetTipText(1000, 250), QStringLiteral("بودجه 1,000 — خرج شده 250 — مانده 750"));
 }
 

@@ -151,7 +151,11 @@ void TestBudgetReport::rowsAndTexts() {
   QCOMPARE(records[2], listed[1].texts());
   const ReportSheet sheet = BudgetSheet(r, SolarDate{1406, 6, 1});
   QCOMPARE(sheet.reportName, QStringLiteral("گزارش بودجه"));
-  QCOMPARE(sheet.rows, records.mid(1));
+  QCOMPARE(sheet.rows.size(), records.size() - 1);
+  QCOMPARE(sheet.rows[1], records[2]);
+  // A negative amount reads with its minus first in the right-to-left page.
+  QCOMPARE(BudgetSheet(tir, SolarDate{1406, 6, 1}).rows[1][3],
+           QStringLiteral("\u2066-50,000\u2069"));
   QVERIFY(sheet.headingLines.first().contains(QStringLiteral("تیر 1406")));
 }
 

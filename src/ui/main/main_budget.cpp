@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTableView>
@@ -106,11 +107,19 @@ MainBudget::MainBudget(Tfm_main &window, AppState &state, BookSaver &saver)
 MainBudget::~MainBudget() = default;
 
 void MainBudget::setPictureMenu(const QList<QAction *> &items) {
+  // A menu of its own on a right click: actions added to a tool button would
+  // give it a menu arrow and a press-and-hold menu.
+  menu_ = new QMenu(&window_);
+  menu_->setObjectName(QStringLiteral("pm_picture"));
+  menu_->setLayoutDirection(Qt::RightToLeft);
+  menu_->setFont(UiFont(13));
+  menu_->addActions(items);
   for (int c = 1; c <= 10; ++c) {
     QAbstractButton *picture = window_.categoryButton(c);
     if (!picture) continue;
-    picture->addActions(items);
-    picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+    picture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture, &QWidget::customContextMenuRequested, menu_,
+            [this, picture](const QPoint &at) { menu_->popup(picture->mapToGlobal(at)); });
   }
 }
 
@@ -161,7 +170,9 @@ void MainBudget::refresh() {
   lastOver_ = over;
   lastMonth_ = month;
   if (crossed) showNote(crossed, s.plannedAmount[size_t(crossed - 1)], spent[size_t(crossed - 1)]);
-  if (!month) note_->hide();
+  // Only when no month is shown any more; a new entry passes through a row
+  // without a date for a moment.
+  if (window_.bookConcealed() || window_.editor().scopeAll()) note_->hide();
 }
 
 void MainBudget::showNote(int category, qint64 planned, qint64 spent) {

@@ -12,6 +12,7 @@
 struct AppState;
 class BookSaver;
 class QLabel;
+class QMenu;
 class QTimer;
 class Tfm_main;
 
@@ -65,6 +66,8 @@ class MainBudget : public QObject {
   // The note over the grid; hidden but for a few seconds after a category
   // went past its budget.
   QLabel *note() const { return note_; }
+  // The pictures' context menu.
+  QMenu *pictureMenu() const { return menu_; }
 
  private:
   void showNote(int category, qint64 planned, qint64 spent);
@@ -75,6 +78,7 @@ class MainBudget : public QObject {
   std::array<BudgetBar *, 9> bars_{};
   std::array<QString, 10> hints_;
   QLabel *note_ = nullptr;
+  QMenu *menu_ = nullptr;
   QTimer *noteTimer_ = nullptr;
   // What the last refresh showed, to tell when a category goes past its budget.
   PeriodKey lastMonth_ = 0;

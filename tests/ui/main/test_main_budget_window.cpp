@@ -7,6 +7,7 @@
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "reports/report_grid.h"
+#include "reports/report_print.h"
 #include "reports/tfm_budget_report.h"
 #include "reports/tfm_chart.h"
 #include "support/app_harness.h"
@@ -18,10 +19,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -104,7 +108,7 @@ class TestMainBudgetWindow : public QObject {
     QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("105,000"));
     QCOMPARE(bar(2)->level(), BudgetLevel::Red);
     QVERIFY(w->categoryButton(2)->toolTip().endsWith(
-        QStringLiteral("بودجه 100,000 — خرج شده 105,000 — مانده -5,000")));
+        QStringLiteral("بودجه 100,000 — خرج شده 105,000 — مانده \u2066-5,000\u2069")));
     QLabel *note = w->budget().note();
     QVERIFY(note->isVisible());
     QVERIFY(note->text().contains(QStringLiteral("هزینه مواد غذایی")));
@@ -200,6 +204,68 @@ class TestMainBudgetWindow : public QObject {
     QCOMPARE(menu.size(), 4);
   }
 
+  // With KAZHVAN_SHOTS set to a folder: the main window with bars at three
+  // levels and the note, the plan window, the budget report, its chart and
+  // its first PDF page, as pictures for the documentation.
+  void screenshots() {
+    const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
+    if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
+    BudgetPlan plan;
+    BudgetAmounts a;
+    const qint64 amounts[10] = {12'000'000, 6'000'000, 3'000'000, 2'000'000, 1'500'000,
+                                4'000'000,  2'500'000, 800'000,   1'000'000, 45'000'000};
+    for (int c = 1; c <= 10; ++c) a.set(c, amounts[c - 1]);
+    plan.setFrom(140301, a);
+    startWindow(plan);
+    struct Entry {
+      int category;
+      const char *keys;
+    };
+    // Rent amber (92 %), food green (50 %), travel red (115 %), the rest under way.
+    const Entry entries[] = {{10, "45++"}, {1, "11++"}, {2, "3++"}, {6, "46+-"},
+                             {3, "12+-"},  {7, "9+-"},  {8, "5+-"}, {4, "7+-"}};
+    for (const Entry &e : entries) {
+      w->categoryButton(e.category)->click();
+      type(QString::fromLatin1(e.keys));
+    }
+    QCOMPARE(bar(6)->level(), BudgetLevel::Red);
+    QCOMPARE(bar(1)->level(), BudgetLevel::Amber);
+    QCOMPARE(bar(2)->level(), BudgetLevel::Green);
+    QImage shot = w->grab().toImage();
+    {
+      // The note is a window of its own: drawn where it stands over the grid.
+      QPainter p(&shot);
+      QLabel *note = w->budget().note();
+      if (note->isVisible()) p.drawPixmap(w->mapFromGlobal(note->pos()), note->grab());
+    }
+    QVERIFY(shot.save(QDir(folder).filePath("budget_main.png")));
+
+    Tfm_budget &plans = h->app->fm_budget();
+    AppHarness::answerNextModal([&](QWidget *) {
+      QVERIFY(plans.grab().save(QDir(folder).filePath("budget_plan.png")));
+      plans.reject();
+    });
+    plans.openAt(140304);
+
+    Tfm_budget_report &report = h->app->fm_budget_report();
+    AppHarness::answerNextModal([&](QWidget *) {
+      QVERIFY(report.grab().save(QDir(folder).filePath("budget_report.png")));
+      report.FormChartRequested();
+      Tfm_chart *chart = report.fm_chart();
+      chart->resize(1000, 600);
+      QTest::qWait(50);
+      QVERIFY(chart->grab().save(QDir(folder).filePath("budget_chart.png")));
+      chart->close();
+      const QString pdf = QDir(folder).filePath("budget.pdf");
+      QVERIFY(WriteSheetPdf(BudgetSheet(report.shownReport(), SolarDate{1403, 4, 12}), pdf));
+      QProcess::execute("pdftoppm", {"-f", "1", "-l", "1", "-r", "80", "-png", "-singlefile", pdf,
+                                     QDir(folder).filePath("budget_pdf")});
+      QFile::remove(pdf);
+      report.reject();
+    });
+    report.openFor(140304, 140304);
+  }
+
   void menuItemsAtTheEnd() {
     startWindow(FoodPlan(100'000));
     QMenu *edit = nullptr;
@@ -209,8 +275,15 @@ class TestMainBudgetWindow : public QObject {
     const QList<QAction *> items = edit->actions();
     QCOMPARE(items.at(items.size() - 2)->text(), QStringLiteral("بودجه ماهانه…"));
     QCOMPARE(items.last()->text(), QStringLiteral("گزارش بودجه…"));
-    QCOMPARE(w->categoryButton(2)->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QVERIFY(w->categoryButton(2)->actions().contains(w->menuItem(QStringLiteral("NBudget"))));
+    // A right click on a picture offers the same two items; the picture gets no menu arrow.
+    QCOMPARE(w->categoryButton(2)->contextMenuPolicy(), Qt::CustomContextMenu);
+    QVERIFY(w->categoryButton(2)->actions().isEmpty());
+    emit w->categoryButton(2)->customContextMenuRequested(QPoint(10, 10));
+    QMenu *menu = w->budget().pictureMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions(), (QList<QAction *>{w->menuItem(QStringLiteral("NBudget")),
+                                                w->menuItem(QStringLiteral("NBudgetReport"))}));
+    menu->close();
   }
 
   void passwordKeepsThePlanOutOfSight() {
