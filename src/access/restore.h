@@ -3,6 +3,7 @@
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -37,5 +38,25 @@ struct RestoreOutcome {
 // anything is written, so a book whose password is not known is never shown.
 // The plan beside the file comes with it, and the safety copy keeps the
 // book's plan beside it.
+// A copy with no password over a book that has one is only taken when
+// `dropPassword` returns true (asked before anything is written).
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
-                                 const std::function<bool(qint32)> &unlock = {});
+                                 const std::function<bool(qint32)> &unlock = {},
+                                 const std::function<bool()> &dropPassword = {});
+
+// The picked file as read, so that the question before a restore can say
+// what it holds.
+struct RestoreCandidate {
+  QString file;
+  LoadStatus status = LoadStatus::Missing;
+  LedgerTable table;
+  qint32 password = 0;  // the book's own when the file does not say
+  QDateTime modified;   // invalid when there is no file
+};
+RestoreCandidate ReadRestoreCandidate(const QString &file, qint32 bookPassword);
+// The same restore over a file already read.
+RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
+                                 const std::function<bool(qint32)> &unlock = {},
+                                 const std::function<bool()> &dropPassword = {});
+// Entry rows that hold anything.
+int EntryCount(const LedgerTable &table);

@@ -17,7 +17,9 @@
 #include "ui/main/tfm_budget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -118,6 +120,10 @@ Application::Application(const Options &options)
   commands.NBudgetClick = [this] { fm_budget_->openAt(fm_main_->budget().shownMonth()); };
   commands.NBudgetReportClick = [this] { fm_budget_report_->openFor(); };
   fm_main_->setCommands(commands);
+  // The import's mappings live beside the settings file (registry.ini).
+  if (!options.settingsPath.isEmpty())
+    fm_main_->setImportMapsPath(
+        QFileInfo(options.settingsPath).dir().filePath(QStringLiteral("import_maps.json")));
 
   BookSaver &saver = fm_main_->saver();
   if (options.today) {
@@ -127,6 +133,7 @@ Application::Application(const Options &options)
   access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
   access_->setBackupDay([&saver] { return saver.backupDateKey(); });
   fm_findpath_->setBackupDay([&saver] { return saver.backupDateKey(); });
+  access_->setSaveNow([&saver] { saver.save(BookSaver::Occasion::Command); });
   access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
@@ -150,6 +157,13 @@ void Application::saveAtSessionEnd(bool mayAsk) {
   // typed in an open cell goes into the book first.
   fm_main_->finishEditing();
   fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
+}
+
+void Application::endOnSignal() {
+  saveAtSessionEnd(false);
+  // Every event loop ends, a modal window's too; the windows close with
+  // the program, without the close's own questions.
+  QCoreApplication::exit(0);
 }
 
 void Application::raiseMainWindow() {

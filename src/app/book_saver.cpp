@@ -7,9 +7,12 @@
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -42,6 +45,29 @@ const QString kRetryAtPause =
 const QString kStay = QString::fromUtf16(u"ماندن در برنامه");
 const QString kLeave = QString::fromUtf16(u"خروج بدون ذخیره");
 const QString kSaveAnyway = QString::fromUtf16(u"ذخیره در هر حال");
+const QString kKeepBoth = QString::fromUtf16(u"نگه داشتن هر دو");
+const QString kOtherKept = QString::fromUtf16(
+    u"فایلی که بیرون از برنامه تغییر کرده بود با این نام کنار دفتر نگه داشته شد:\n%1");
+const QString kOtherNotKept = QString::fromUtf16(
+    u"از فایلی که بیرون از برنامه تغییر کرده است نسخه ای ساخته نشد، پس دفتر روی آن ذخیره "
+    u"نشد:\n%1");
+const QString kFolderGone = QString::fromUtf16(
+    u"پوشه اطلاعات دیگر همان پوشه ای نیست که دفتر از آن خوانده شد (شاید حافظه یا پوشه شبکه "
+    u"جدا شده است)، پس چیزی در آن نوشته نشد:\n%1");
+const QString kCopySaved = QString::fromUtf16(u"نسخه ای از دفتر در این مسیر ذخیره شد:\n%1");
+const QString kCopyFilter = QString::fromUtf16(u"فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv");
+
+// The always-visible line, one per reason.
+const QString kOffUnread =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: فایل اطلاعات هنگام باز شدن درست خوانده نشد.");
+const QString kOffElsewhere =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: فایل اطلاعات بیرون از برنامه تغییر کرده است.");
+const QString kOffFolder =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: پوشه اطلاعات در دسترس نیست یا جای دیگری است.");
+const QString kOffHeld =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: دفتر در برنامه دیگری باز است.");
+const QString kOffFailing =
+    QString::fromUtf16(u"آخرین ذخیره انجام نشد؛ برنامه پس از مکث بعدی دوباره تلاش می کند.");
 
 QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
@@ -53,11 +79,38 @@ BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
     : QObject(parent), state_(state), prompter_(prompter), clock_([] { return SolarToday(); }) {
   timer_.setSingleShot(true);
   timer_.setInterval(2000);
-  connect(&timer_, &QTimer::timeout, this, [this] { save(Occasion::Pause); });
+  connect(&timer_, &QTimer::timeout, this, [this] { saveAtPause(); });
   state_.table.addListener(this);
 }
 
+// What a save at a pause takes to its thread, and what it brings back.
+struct BookSaver::BackgroundSave {
+  LedgerTable snapshot;
+  QString path;
+  qint32 password = 0;
+  BackupPlan plan;
+  FileFingerprint known;
+  bool writesBudget = false;
+  BudgetPlan budget;
+  FileFingerprint knownPlan;
+  quint64 generation = 0;
+  // Results.
+  bool changedElsewhere = false;
+  bool conversionFailed = false;
+  QString conversionMessage;
+  SaveResult result;
+  FileFingerprint written;
+  FileFingerprint writtenPlan;
+};
+
+namespace {
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b);
+
+}  // namespace
+
 BookSaver::~BookSaver() {
+  // A save running now finishes its file: the book on disk stays whole.
+  if (thread_) thread_->wait();
   state_.table.removeListener(this);
 }
 
@@ -98,15 +151,94 @@ void BookSaver::rememberFiles(const QString &path) {
 }
 
 void BookSaver::bookLoaded(bool mayReplace) {
+  waitForBackground();
   rememberFiles(state_.ledgerPath);
-  hold_ = mayReplace ? Hold::None : Hold::Unread;
+  rememberFolder();
   dirty_ = false;
   failureReported_ = false;
   active_ = true;
   timer_.stop();
+  setFailing(false);
+  setHold(mayReplace ? Hold::None : Hold::Unread);
+}
+
+void BookSaver::rememberFolder() {
+  folder_ = QFileInfo(state_.ledgerPath).absolutePath();
+  folderId_ = FolderIdentity::Of(folder_);
+}
+
+bool BookSaver::folderIsTheOpenedOne() {
+  const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
+  // The book's path was set to another folder on purpose (a move): that one
+  // is the book's folder from now on.
+  if (folder != folder_ || !folderId_.known) {
+    rememberFolder();
+    return true;
+  }
+  const FolderIdentity now = FolderIdentity::Of(folder);
+  if (now == folderId_) return true;
+  // The same book where it was (a memory stick put back, a share mounted
+  // again under a new device number): the same folder after all.
+  if (now.known && known_.exists) {
+    const FileFingerprint there = FileFingerprint::Of(state_.ledgerPath);
+    if (there.readable && known_.readable && there.size == known_.size &&
+        there.hash == known_.hash) {
+      folderId_ = now;
+      return true;
+    }
+  }
+  return false;
+}
+
+void BookSaver::setHold(Hold hold) {
+  if (hold_ == hold) return;
+  hold_ = hold;
+  emit savingStateChanged();
+}
+
+void BookSaver::setFailing(bool failing) {
+  if (failing_ == failing) return;
+  failing_ = failing;
+  emit savingStateChanged();
+}
+
+BookSaver::SavingOff BookSaver::savingOff() const {
+  if (!active_) return SavingOff::None;
+  switch (hold_) {
+    case Hold::Unread:
+      return SavingOff::Unread;
+    case Hold::ChangedElsewhere:
+      return SavingOff::ChangedElsewhere;
+    case Hold::FolderGone:
+      return SavingOff::FolderGone;
+    case Hold::HeldByOther:
+      return SavingOff::HeldByOther;
+    case Hold::None:
+      break;
+  }
+  return failing_ ? SavingOff::Failing : SavingOff::None;
+}
+
+QString BookSaver::savingOffText() const {
+  switch (savingOff()) {
+    case SavingOff::None:
+      return {};
+    case SavingOff::Unread:
+      return kOffUnread;
+    case SavingOff::ChangedElsewhere:
+      return kOffElsewhere;
+    case SavingOff::FolderGone:
+      return kOffFolder;
+    case SavingOff::HeldByOther:
+      return kOffHeld;
+    case SavingOff::Failing:
+      return kOffFailing;
+  }
+  return {};
 }
 
 bool BookSaver::mayWriteIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute) return true;
   if (pending_ && pendingFolder_ == absolute) return true;
@@ -122,6 +254,7 @@ bool BookSaver::mayWriteIn(const QString &folder) {
 }
 
 void BookSaver::bookMoved(const SaveResult &result) {
+  waitForBackground();
   const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
   std::unique_ptr<BookLock> pending = std::move(pending_);
   if (lockedFolder_ == folder) return;  // only a copy went there
@@ -133,18 +266,21 @@ void BookSaver::bookMoved(const SaveResult &result) {
       report(refusal(*pending, outcome, folder));
       known_ = FileFingerprint{};
       knownPlan_ = FileFingerprint{};
-      hold_ = Hold::ChangedElsewhere;
+      setHold(Hold::HeldByOther);
       return;
     }
   }
   lock_ = std::move(pending);
   lockedFolder_ = folder;
   rememberFiles(state_.ledgerPath);
-  hold_ = Hold::None;
+  rememberFolder();
+  setHold(Hold::None);
+  setFailing(false);
   reportBackup(result, true);
 }
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute && active_) {
     // The copy goes over the book itself: asked as a save is.
@@ -163,23 +299,30 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
 }
 
 void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
+  waitForBackground();
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
   rememberFiles(path);
   // The user chose to write over it: it is this program's file now.
-  if (result.ok) hold_ = Hold::None;
+  if (result.ok) {
+    rememberFolder();
+    setHold(Hold::None);
+    setFailing(false);
+  }
   reportBackup(result, true);
 }
 
 void BookSaver::changed() {
   if (!active_ || busy_) return;
+  ++generation_;
   dirty_ = true;
   timer_.start();
 }
 
 void BookSaver::activity() {
-  if (dirty_ && active_) timer_.start();
+  if (!active_) return;
+  if (dirty_ || (editPending_ && editPending_())) timer_.start();
 }
 
 void BookSaver::report(const QString &text) {
@@ -197,6 +340,36 @@ void BookSaver::reportBackup(const SaveResult &result, bool mayAsk) {
   }
 }
 
+namespace {
+// A file that holds the same bytes is the same book, whatever its time says
+// (a copy tool or a `touch` changes only the time).
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b) {
+  if (!a.exists || !b.exists) return a.exists == b.exists;
+  return a.readable && b.readable && a.size == b.size && a.hash == b.hash;
+}
+
+// A free name beside path with the time in it: doraradi-<what>-<time>.zrv.
+QString FreeNameBeside(const QString &path, const QString &what) {
+  const QFileInfo info(path);
+  const QString stem = info.completeBaseName() + QLatin1Char('-') + what + QLatin1Char('-') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
+  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
+  return target;
+}
+}  // namespace
+
+bool BookSaver::keepOtherAside(const QString &path) {
+  const QString aside = FreeNameBeside(path, QStringLiteral("other"));
+  if (!QFile::copy(path, aside)) {
+    report(kOtherNotKept.arg(Shown(path)));
+    return false;
+  }
+  report(kOtherKept.arg(Shown(aside)));
+  return true;
+}
+
 bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   const QString path = state_.ledgerPath;
   if (hold_ == Hold::Unread) {
@@ -212,7 +385,9 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   if (!elsewhere) {
     const FileFingerprint now = FileFingerprint::Of(path);
     // A book that vanished is written anew: nothing of anyone's is lost.
-    elsewhere = now.exists && !now.sameAs(known_);
+    elsewhere = now.exists && !SameContent(now, known_);
+    // Only the time changed: that is the file last seen.
+    if (!elsewhere && now.exists) known_ = now;
   }
   if (!elsewhere && !state_.budgetHeld) {
     // The plan beside it is written by the same save: the same question.
@@ -227,14 +402,17 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   if (!mayAsk) return false;
   const QString text = kChangedElsewhere.arg(Shown(changedPath));
   if (occasion == Occasion::Exit) {
-    const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway}, 0);
+    const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway, kKeepBoth}, 0);
     if (choice == 2) return true;
+    if (choice == 3 && keepOtherAside(path)) return true;
     *stay = choice != 1;
     return false;
   }
-  if (prompter_.choose(text, {kOverwrite, kDontSave}, 1) == 0) return true;
-  // Asked once; the exit asks again.
-  hold_ = Hold::ChangedElsewhere;
+  const int choice = prompter_.choose(text, {kOverwrite, kDontSave, kKeepBoth}, 1);
+  if (choice == 0) return true;
+  if (choice == 2 && keepOtherAside(path)) return true;
+  // Saving stays off until the user saves again or leaves; the exit asks again.
+  setHold(Hold::ChangedElsewhere);
   return false;
 }
 
@@ -242,17 +420,48 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
   if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
-  if (occasion != Occasion::Exit && !dirty_) return Outcome::NotSaved;
-  // A held book waits for the choice at exit.
-  if (occasion != Occasion::Exit && held()) return Outcome::NotSaved;
+  waitForBackground();
+  // What is typed in an open editor is part of the book.
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  const bool asked = occasion == Occasion::Exit || occasion == Occasion::Command;
+  if (!asked && !dirty_) return Outcome::NotSaved;
+  // A held book waits for the user: saving again, or the choice at exit.
+  if (!asked && held()) return Outcome::NotSaved;
   busy_ = true;
   const auto done = qScopeGuard([this] { busy_ = false; });
   timer_.stop();
 
+  const QString path = state_.ledgerPath;
+  // A folder that went away (a memory stick pulled out) leaves its mount
+  // point behind: nothing is written there.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    if (hold_ == Hold::FolderGone && folderIsTheOpenedOne()) {
+      setHold(Hold::None);
+    } else {
+      setHold(Hold::FolderGone);
+      if (!mayAsk) return Outcome::NotSaved;
+      const QString why = kFolderGone.arg(Shown(path));
+      if (occasion == Occasion::Exit) {
+        const int choice =
+            prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
+        return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      }
+      if (occasion == Occasion::Command) report(why);
+      return Outcome::NotSaved;
+    }
+  }
+  if (hold_ == Hold::HeldByOther) {
+    if (occasion == Occasion::Exit && mayAsk) {
+      const int choice =
+          prompter_.choose(kOffHeld + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
+      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+    }
+    return Outcome::NotSaved;
+  }
+
   bool stay = false;
   if (!mayOverwrite(occasion, mayAsk, &stay)) return stay ? Outcome::Stay : Outcome::NotSaved;
 
-  const QString path = state_.ledgerPath;
   SaveResult result;
   try {
     // A copy for the file: the save tidies the amounts and may drop an empty
@@ -264,28 +473,210 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   } catch (const ConversionError &e) {
     // At exit the caller's error box shows it and the window stays.
     if (occasion == Occasion::Exit) throw;
-    if (!failureReported_ && mayAsk) prompter_.showError(e.message());
+    if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
+      prompter_.showError(e.message());
     failureReported_ = true;
+    setFailing(true);
     return Outcome::Failed;
   }
   if (!result.ok) {
     const QString why =
         result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(path) : result.error;
+    setFailing(true);
     if (occasion == Occasion::Exit) {
       if (!mayAsk) return Outcome::Failed;
       const int choice =
           prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
       return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
     }
-    if (!failureReported_ && mayAsk) report(why + QLatin1Char('\n') + kRetryAtPause);
+    if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
+      report(why + QLatin1Char('\n') + kRetryAtPause);
     failureReported_ = true;
     return Outcome::Failed;
   }
-  hold_ = Hold::None;
   dirty_ = false;
+  savedWhole(result, FileFingerprint::Of(path), FileFingerprint::Of(BudgetPathFor(path)), mayAsk);
+  return Outcome::Saved;
+}
+
+void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written,
+                           const FileFingerprint &writtenPlan, bool mayAsk) {
   failureReported_ = false;
-  rememberFiles(path);
+  known_ = written;
+  knownPlan_ = writtenPlan;
+  setHold(Hold::None);
+  setFailing(false);
   reportBackup(result, mayAsk);
   emit saved();
-  return Outcome::Saved;
+}
+
+void BookSaver::saveAtPause() {
+  if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return;
+  if (job_) {
+    // One save at a time: this change waits for the next pause.
+    timer_.start();
+    return;
+  }
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_ || held()) return;
+  timer_.stop();
+  // What needs the user, or is cheap, is looked at here; the rest goes.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    setHold(Hold::FolderGone);
+    return;
+  }
+  auto job = std::make_unique<BackgroundSave>();
+  // The table's own copy shares its cells' text: cheap, and nothing the
+  // user types later reaches it.
+  job->snapshot = state_.table;
+  job->path = state_.ledgerPath;
+  job->password = state_.storedPassword;
+  job->plan = BackupPlan{job->path, state_.dataFolder, DateKey(clock_())};
+  job->known = known_;
+  // The plan goes with it, watched as the book is.
+  job->writesBudget = !state_.budgetHeld;
+  job->budget = state_.budget;
+  job->knownPlan = knownPlan_;
+  job->generation = generation_;
+  BackgroundSave *work = job.get();
+  job_ = std::move(job);
+  thread_.reset(QThread::create([work] {
+    const FileFingerprint now = FileFingerprint::Of(work->path);
+    if (now.exists && !SameContent(now, work->known)) {
+      work->changedElsewhere = true;
+      return;
+    }
+    const QString planPath = BudgetPathFor(work->path);
+    if (work->writesBudget) {
+      const FileFingerprint plan = FileFingerprint::Of(planPath);
+      if (plan.exists && !plan.sameAs(work->knownPlan)) {
+        work->changedElsewhere = true;
+        return;
+      }
+    }
+    try {
+      work->result = SaveBookAndPlan(work->path, work->snapshot, work->password,
+                                     work->writesBudget ? &work->budget : nullptr, work->plan);
+    } catch (const ConversionError &e) {
+      work->conversionFailed = true;
+      work->conversionMessage = e.message();
+      return;
+    }
+    if (work->result.ok) {
+      work->written = FileFingerprint::Of(work->path);
+      work->writtenPlan = FileFingerprint::Of(planPath);
+    }
+  }));
+  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
+          Qt::QueuedConnection);
+  thread_->start();
+}
+
+void BookSaver::waitForBackground() {
+  if (!thread_) return;
+  thread_->wait();
+  finishBackground();
+}
+
+void BookSaver::finishBackground() {
+  if (!thread_ || !job_) return;
+  thread_->wait();
+  thread_.reset();
+  const std::unique_ptr<BackgroundSave> job = std::move(job_);
+  // Changed while it was written: the book is still to be saved.
+  const bool changedSince = job->generation != generation_;
+  if (job->changedElsewhere) {
+    // Asked as any save asks, on this thread, with the book as it is now.
+    save(Occasion::Pause);
+    return;
+  }
+  if (job->conversionFailed) {
+    if (!failureReported_) prompter_.showError(job->conversionMessage);
+    failureReported_ = true;
+    setFailing(true);
+    return;
+  }
+  if (!job->result.ok) {
+    const QString why = job->result.error.isEmpty()
+                            ? kSaveFailed + QLatin1Char('\n') + Shown(job->path)
+                            : job->result.error;
+    setFailing(true);
+    if (!failureReported_) report(why + QLatin1Char('\n') + kRetryAtPause);
+    failureReported_ = true;
+    return;
+  }
+  if (!changedSince) dirty_ = false;
+  savedWhole(job->result, job->written, job->writtenPlan, true);
+  if (dirty_) timer_.start();
+}
+
+BookSaver::Outcome BookSaver::saveAgain() {
+  if (!active_ || busy_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
+  switch (hold_) {
+    case Hold::Unread:
+      if (prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave}, 1) !=
+          0)
+        return Outcome::NotSaved;
+      break;
+    case Hold::HeldByOther: {
+      // The other program may have let go of it meanwhile.
+      const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
+      auto lock = std::make_unique<BookLock>(folder);
+      const BookLock::Outcome outcome = lock->tryLock();
+      if (outcome != BookLock::Outcome::Locked) {
+        report(refusal(*lock, outcome, folder));
+        return Outcome::NotSaved;
+      }
+      lock_ = std::move(lock);
+      lockedFolder_ = folder;
+      // Nothing of it was seen: asked before it is written over.
+      known_ = FileFingerprint{true, -1, 0, {}, false};
+      break;
+    }
+    case Hold::ChangedElsewhere:
+    case Hold::FolderGone:
+    case Hold::None:
+      break;
+  }
+  // Looked at anew: a file that changed is asked about again, a folder
+  // that came back is used again.
+  if (hold_ != Hold::FolderGone) setHold(Hold::None);
+  return save(Occasion::Command);
+}
+
+QString BookSaver::saveCopyBeside() {
+  if (!active_ || busy_) return {};
+  waitForBackground();
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  const QString path = state_.ledgerPath;
+  QString target;
+  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+      QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+    target = FreeNameBeside(path, QStringLiteral("copy"));
+  } else {
+    // Beside the book is the wrong disk now: the user says where.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    target = prompter_.pickSaveFile(
+        FreeNameBeside(QDir(home).filePath(QStringLiteral("doraradi.zrv")), QStringLiteral("copy")),
+        kCopyFilter);
+    if (target.isEmpty()) return {};
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
+  }
+  SaveResult result;
+  try {
+    LedgerTable copy(state_.table);
+    // The copy carries the plan beside it.
+    result =
+        SaveBookAndPlan(target, copy, state_.storedPassword, CarriedPlan(state_), BackupPlan{});
+  } catch (const ConversionError &e) {
+    prompter_.showError(e.message());
+    return {};
+  }
+  if (!result.ok) {
+    report(result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(target) : result.error);
+    return {};
+  }
+  report(kCopySaved.arg(Shown(target)));
+  return target;
 }

@@ -2,6 +2,7 @@
 #include "app/platform.h"
 #include "app/program_options.h"
 #include "app/start_check.h"
+#include "app/termination_watch.h"
 #include "ui/app_icon.h"
 #include "ui/fonts.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char **argv) {
     QObject::connect(&application.fm_main(), &Tfm_main::startupFinished,
                      [] { StartCheck::Finish("started"); });
   guard->listen([&application] { application.raiseMainWindow(); });
+  // A logout or shutdown without a session manager sends SIGTERM: the book
+  // is saved as at the session's end before the program goes.
+  TerminationWatch termination([&application](int) { application.endOnSignal(); });
   application.fm_main().show();
   return app.exec();
 }

@@ -5,17 +5,23 @@
 #include <QFileInfo>
 
 bool OutputFile::IsSpecialFile(const QString &path) {
-  // A link is not followed to find out: it is refused like any link.
-  if (IsSymbolicLink(path)) return false;
   const QFileInfo info(path);
   return info.exists() && !info.isFile() && !info.isDir();
 }
 
 OutputFile::OutputFile(const QString &path) : path_(path) {
-  if (IsSpecialFile(path))
+  if (IsSpecialFile(path)) {
     inPlace_ = std::make_unique<QFile>(path);
-  else
-    whole_ = std::make_unique<QBuffer>(&bytes_);
+    return;
+  }
+  // A report goes where the user pointed, outside the data folder: a link
+  // the user made to a file is followed, as to /dev/stdout, and the file it
+  // names is the one replaced whole. (A dangling link is refused.)
+  if (IsSymbolicLink(path)) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (!target.isEmpty()) path_ = target;
+  }
+  whole_ = std::make_unique<QBuffer>(&bytes_);
 }
 
 bool OutputFile::open() {
@@ -64,8 +70,7 @@ void OutputFile::cancel() {
 
 bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *error) {
   OutputFile file(path);
-  const bool written =
-      file.open() && file.device()->write(bytes) == bytes.size() && file.commit();
+  const bool written = file.open() && file.device()->write(bytes) == bytes.size() && file.commit();
   if (!written && error) *error = file.errorText();
   return written;
 }

@@ -12,8 +12,8 @@
 // An ordinary file, or a name not yet taken, is gathered in memory and
 // written beside, then put in place only once every byte is on disk
 // (WriteFileWhole), so a failed write (a full disk) leaves the old file as it
-// was; a symbolic link at the name is refused, never written through. A device or a named pipe (/dev/stdout, a FIFO a script reads)
-// is written in place: putting a new file in its place would replace the
+// was; a link the user made to a file is followed to it. A device or a named pipe (/dev/stdout, a
+// FIFO a script reads) is written in place: putting a new file in its place would replace the
 // device with a file and leave the reader with nothing.
 class OutputFile {
  public:

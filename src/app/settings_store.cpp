@@ -309,19 +309,31 @@ bool ProbeWow64(const SettingsStore &store) {
   return !ReadSetting(store, kWow64ProbeKey, kWow64ProbeValue, false).isEmpty();
 }
 
+bool IsAbsoluteFolderText(const QString &folder) {
+  if (QDir::isAbsolutePath(folder)) return true;
+  // A Windows path ("C:\data", "\\server\share") names no folder relative to
+  // this one either, wherever it is read: it is left as it is.
+  if (folder.size() >= 3 && folder[0].isLetter() && folder[0].unicode() < 0x80 &&
+      folder[1] == QLatin1Char(':') &&
+      (folder[2] == QLatin1Char('\\') || folder[2] == QLatin1Char('/')))
+    return true;
+  return folder.startsWith(QLatin1String("\\\\"));
+}
+
 QString ReadDataFolder(const SettingsStore &store, bool wow64Detected) {
   const QString folder = ReadSetting(store, kDataFolderReadKey, kDataFolderValue, wow64Detected);
   // A relative folder would be read from wherever the program was started:
   // another folder each time, and a new empty book proposed in it.
-  if (QDir::isRelativePath(folder)) return {};
+  if (!IsAbsoluteFolderText(folder)) return {};
   return folder;
 }
 
 QString StoredDataFolder(const QString &dataFolder) {
-  if (dataFolder.isEmpty() || !QDir::isRelativePath(dataFolder)) return dataFolder;
+  if (dataFolder.isEmpty() || IsAbsoluteFolderText(dataFolder)) return dataFolder;
   QString absolute = QDir::toNativeSeparators(QFileInfo(dataFolder).absoluteFilePath());
   const QChar last = dataFolder.back();
-  if ((last == QLatin1Char('/') || last == QLatin1Char('\\')) && !absolute.endsWith(QDir::separator()))
+  if ((last == QLatin1Char('/') || last == QLatin1Char('\\')) &&
+      !absolute.endsWith(QDir::separator()))
     absolute += QDir::separator();
   return absolute;
 }

@@ -58,6 +58,9 @@ bool ProbeWow64(const SettingsStore &store);
 // The data folder as stored: ReadSetting("software\durozuza", "doraradi");
 // empty (unset) when the stored value is a relative path.
 QString ReadDataFolder(const SettingsStore &store, bool wow64Detected);
+// Whether the text names a folder without regard to the current one: an
+// absolute path here, or a Windows one ("C:\", "\\server") anywhere.
+bool IsAbsoluteFolderText(const QString &folder);
 // The folder as it is stored: a relative one made absolute (against the
 // current folder), a trailing separator kept; an absolute one as it is.
 QString StoredDataFolder(const QString &dataFolder);

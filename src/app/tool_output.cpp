@@ -5,5 +5,6 @@ QString MissingFileMessage(const QString &path) {
 }
 
 QString NotRegularFileMessage(const QString &path) {
-  return QStringLiteral("«%1» فایل معمولی نیست و خوانده نمی‌شود").arg(path);
+  return QStringLiteral("«%1» فایل معمولی نیست و خوانده نمی‌شود")
+      .arg(path);
 }

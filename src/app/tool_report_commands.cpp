@@ -11,6 +11,7 @@
 #include "reports/comparison.h"
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
 
 #include <QGuiApplication>
@@ -26,18 +27,19 @@ enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64, kUnwritten
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
+    "--categories LIST [--word WORD] [--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
     "  LIST: the category boxes 1 to 10, comma-separated\n"
-    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+    "  csv goes to standard output unless OUT is given; pdf and xlsx need OUT\n";
 const char kCompareUsage[] =
-    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
-    "  csv goes to standard output unless OUT is given; pdf and png need OUT\n"
+    "usage: kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] "
+    "[--password-stdin]\n"
+    "  csv goes to standard output unless OUT is given; pdf, xlsx and png need OUT\n"
     "  png: the table's chart\n";
 
 const char kBudgetUsage[] =
     "usage: kazhvan-tool budget FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "[--format csv|pdf] [--output OUT] [--password-stdin]\n"
-    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+    "[--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
+    "  csv goes to standard output unless OUT is given; pdf and xlsx need OUT\n";
 
 // Where and how a report goes out.
 struct Output {
@@ -51,7 +53,7 @@ struct Output {
   }
   bool valid() const {
     if (format == QLatin1String("csv")) return true;
-    return format == QLatin1String("pdf") && !path.isEmpty();
+    return (format == QLatin1String("pdf") || format == QLatin1String("xlsx")) && !path.isEmpty();
   }
 };
 
@@ -62,9 +64,17 @@ QString UnwrittenMessage(const QString &path) {
 // Writes the report in the chosen format; false (with the message written)
 // when the output file could not be written.
 bool WriteReport(const Output &output, const QList<QStringList> &records,
-                 const std::function<ReportSheet()> &sheet, QTextStream &out, QTextStream &err) {
+                 const std::function<ReportSheet()> &sheet,
+                 const std::function<XlsxReport(const ReportSheet &)> &workbook, QTextStream &out,
+                 QTextStream &err) {
   bool written = true;
-  if (output.format == QLatin1String("pdf")) {
+  if (output.format == QLatin1String("xlsx")) {
+    if (!XlsxExportAvailable()) {
+      err << XlsxExportMissingMessage() << '\n';
+      return false;
+    }
+    written = WriteXlsxReport(workbook(sheet()), output.path);
+  } else if (output.format == QLatin1String("pdf")) {
     // The pages need Qt GUI, which main() starts for this format.
     written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
               WriteSheetPdf(sheet(), output.path);
@@ -176,7 +186,7 @@ int RunStatementCommand(const QStringList &arguments, QTextStream &out, QTextStr
   if (result.replacesView() &&
       !WriteReport(
           output, StatementRecords(result),
-          [&] { return StatementSheet(filter, result, SolarToday()); }, out, err))
+          [&] { return StatementSheet(filter, result, SolarToday()); }, StatementXlsx, out, err))
     return kUnwritten;
   if (result.stop == StatementResult::Stop::None) return kDone;
   err << result.message << '\n';
@@ -221,7 +231,7 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
   // What the window shows: the titles, and the months as far as built.
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
-          out, err))
+          ComparisonXlsx, out, err))
     return kUnwritten;
   if (result.stop == ComparisonResult::Stop::None) return kDone;
   err << result.message << '\n';
@@ -268,9 +278,19 @@ int RunBudgetCommand(const QStringList &arguments, QTextStream &out, QTextStream
     err << report.message << '\n';
     return kStopped;
   }
+  // The workbook takes the plain figures (no direction marks), amounts as numbers.
+  const auto workbook = [&](const ReportSheet &sheet) {
+    XlsxReport x;
+    x.sheetName = sheet.reportName;
+    x.titles = sheet.titles;
+    x.rows = BudgetRecords(report).mid(1);
+    x.amountColumns = {false, true, true, true, false};
+    x.notes = sheet.headingLines;
+    return x;
+  };
   if (!WriteReport(
-          output, BudgetRecords(report), [&] { return BudgetSheet(report, SolarToday()); }, out,
-          err))
+          output, BudgetRecords(report), [&] { return BudgetSheet(report, SolarToday()); },
+          workbook, out, err))
     return kUnwritten;
   return kDone;
 }

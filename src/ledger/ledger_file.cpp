@@ -425,7 +425,10 @@ void TidyAmounts(LedgerTable &table) {
   // Raises ConversionError before anything is changed.
   LedgerTable::TidyUp tidy(table);
   const int last = table.rowCount() - 1;
-  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0)
+  // An unfinished last row goes, unless the user wrote a description in it:
+  // that is an entry whose amount is still to come, not an empty row.
+  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0 &&
+      table.cell(LedgerTable::Description, last).trimmed().isEmpty())
     table.setRowCount(table.rowCount() - 1);
   for (int r = 1; r < table.rowCount(); ++r) {
     const QString &amount = table.cell(LedgerTable::Amount, r);
@@ -451,7 +454,8 @@ QString SafetyCopyFolder(const QString &folder) {
 }
 
 QString SafetyCopyPath(const QString &folder, int dateKey, const QTime &time, int n) {
-  QString name = QStringLiteral("m_%1-%2").arg(dateKey).arg(time.toString(QStringLiteral("HHmmss")));
+  QString name =
+      QStringLiteral("m_%1-%2").arg(dateKey).arg(time.toString(QStringLiteral("HHmmss")));
   if (n > 1) name += QStringLiteral("-%1").arg(n);
   return QDir(SafetyCopyFolder(folder)).filePath(name + QStringLiteral(".zrv"));
 }
@@ -469,8 +473,8 @@ QStringList SafetyCopiesOfDay(const QString &folder, int dateKey) {
   for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
     const QRegularExpressionMatch m = name.match(entry.fileName());
     if (m.hasMatch() && IsRegularFileNoFollow(entry.filePath()))
-      copies.push_back({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(),
-                        entry.filePath()});
+      copies.push_back(
+          {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), entry.filePath()});
   }
   std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
     return a.time != b.time ? a.time < b.time : a.n < b.n;
@@ -617,11 +621,11 @@ void MakeDailyBackup(const QByteArray &bytes, const QString &bookPath, const Bac
       const QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
       FileFailure failure;
       if (!IsRegularFileNoFollow(target) || !RenameNoReplace(target, aside, failure)) {
-        result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
-                                 .arg(NativePath(target),
-                                      Because(IsRegularFileNoFollow(target)
-                                                  ? failure.text
-                                                  : FileErrorText(EISDIR, QString())));
+        result.backupError =
+            QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
+                .arg(NativePath(target),
+                     Because(IsRegularFileNoFollow(target) ? failure.text
+                                                           : FileErrorText(EISDIR, QString())));
         return;
       }
       result.backupSetAside = aside;
@@ -658,7 +662,8 @@ void MakeDailyBackup(const QByteArray &bytes, const QString &bookPath, const Bac
 QString LinkedBookMessage(const QString &path) {
   return QStringLiteral(
              "فایل اطلاعات %1 پیوندی به فایلی در جای دیگر است. برای نگهداری از اطلاعات، برنامه "
-             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در این پوشه "
+             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در این "
+             "پوشه "
              "بگذارید.")
       .arg(NativePath(path));
 }
@@ -701,7 +706,8 @@ SaveResult SaveSafetyCopy(const QString &dataFolder, int dateKey, const QTime &t
   FileFailure failure;
   // The program's own subfolder: a link in its place is not followed.
   if (!MakePrivateFolder(folder, failure, false)) {
-    result.error = QStringLiteral("پوشه %1 ساخته نشد%2").arg(NativePath(folder), Because(failure.text));
+    result.error =
+        QStringLiteral("پوشه %1 ساخته نشد%2").arg(NativePath(folder), Because(failure.text));
     return result;
   }
   const QByteArray bytes = LedgerFileBytes(table, storedPassword);
@@ -717,17 +723,18 @@ SaveResult SaveSafetyCopy(const QString &dataFolder, int dateKey, const QTime &t
     }
     // A name taken (a copy of this very second, or a link) is passed over.
     if (failure.code != EEXIST && failure.code != ELOOP) {
-      result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(failure.text));
+      result.error =
+          QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(failure.text));
       return result;
     }
   }
-  result.error = QStringLiteral("فایل %1 نوشته نشد%2")
-                     .arg(NativePath(SafetyCopyPath(dataFolder, dateKey, time)), Because(failure.text));
+  result.error =
+      QStringLiteral("فایل %1 نوشته نشد%2")
+          .arg(NativePath(SafetyCopyPath(dataFolder, dateKey, time)), Because(failure.text));
   return result;
 }
 
-std::vector<std::vector<int>> BackupThinningGroups(const std::vector<int> &dateKeys,
-                                                   int todayKey) {
+std::vector<std::vector<int>> BackupThinningGroups(const std::vector<int> &dateKeys, int todayKey) {
   const SolarDate today = DateOfKey(todayKey);
   // Every day of the last 30 days (today and the 29 before it) stays.
   const int lastDays = DateKey(DaysBefore(today, 29));

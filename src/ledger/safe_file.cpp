@@ -80,11 +80,14 @@ QString FileErrorText(int code, const QString &systemText) {
       break;
 #ifdef ELOOP
     case ELOOP:
-      cause = QStringLiteral("به جای فایل پیوندی به جای دیگر است و دنبال نمی‌شود");
+      cause = QStringLiteral(
+          "به جای فایل پیوندی به جای دیگر است و دنبال "
+          "نمی‌شود");
       break;
 #endif
     case EEXIST:
-      cause = QStringLiteral("فایلی به همین نام هست و جایگزین نمی‌شود");
+      cause = QStringLiteral(
+          "فایلی به همین نام هست و جایگزین نمی‌شود");
       break;
     case EISDIR:
       cause = QStringLiteral("به جای فایل پوشه‌ای به همین نام هست");
@@ -238,18 +241,14 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     return false;
   }
   if (options.forcedMode >= 0) mode = options.forcedMode;
-  if (mode < 0) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = int(0666 & ~mask);
-  }
-
+  // mode < 0: the usual mode, which the system makes from 0666 and the umask
+  // (the umask is not changed to find it out: other threads create files).
   QByteArray tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = TemporaryName(at.name);
     fd = ::openat(at.dir, tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+                  mode < 0 ? 0666 : 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -263,7 +262,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     return false;
   };
   // Whatever the umask: the file is made 0600 and then given its mode.
-  if (::fchmod(fd, mode_t(mode)) != 0) return fail(errno);
+  if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) return fail(errno);
   int error = 0;
   if (!WriteAll(fd, bytes.constData(), bytes.size(), fault, error)) return fail(error);
   // A full disk may show only here (network filesystems, delayed allocation).
@@ -276,7 +275,8 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     ::close(fd);
     fd = -1;
     ::unlinkat(at.dir, tmp.constData(), 0);
-    failure = {EIO, QStringLiteral("فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 بایت)")
+    failure = {EIO, QStringLiteral("فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
+                                   "بایت)")
                         .arg(qint64(written.st_size))
                         .arg(bytes.size())};
     return false;
@@ -289,8 +289,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
 
   // The target as it is now: a link planted since the check above is not
   // followed by the rename either, but it is not replaced when refused.
-  if (options.refuseLink &&
-      ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (options.refuseLink && ::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(st.st_mode))
     return fail(ELOOP);
   if (fault.stage == WriteFault::Stage::Rename) return fail(fault.code);
@@ -303,8 +302,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
       // A filesystem without hard links: the name was free a moment ago.
       if (::fstatat(at.dir, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return fail(EEXIST);
-      if (::renameat(at.dir, tmp.constData(), at.dir, at.name.constData()) != 0)
-        return fail(errno);
+      if (::renameat(at.dir, tmp.constData(), at.dir, at.name.constData()) != 0) return fail(errno);
     } else {
       ::unlinkat(at.dir, tmp.constData(), 0);
     }
@@ -468,8 +466,9 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     failure = FailedFrom(file);
     return false;
   }
-  const qint64 size =
-      fault.stage == WriteFault::Stage::None ? bytes.size() : std::min(bytes.size(), fault.afterBytes);
+  const qint64 size = fault.stage == WriteFault::Stage::None
+                          ? bytes.size()
+                          : std::min(bytes.size(), fault.afterBytes);
   if (file.write(bytes.constData(), size) != size || !file.flush() ||
       (fault.stage == WriteFault::Stage::Write && size < bytes.size())) {
     failure = fault.stage == WriteFault::Stage::Write ? Failed(fault.code) : FailedFrom(file);

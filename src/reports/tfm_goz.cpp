@@ -175,6 +175,9 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
     return StatementRecords(shownResult_);
   };
   source.sheet = [this] { return StatementSheet(shownFilter_, shownResult_, state_.today); };
+  source.workbook = [this] {
+    return StatementXlsx(StatementSheet(shownFilter_, shownResult_, state_.today));
+  };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
   // Any key in the grid sends the focus to Button1: Ctrl+C and Ctrl+P must
   // still reach the listing from there.

@@ -44,6 +44,7 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
   source.fileStem = QStringLiteral("جدول مقایسه ای");
   source.records = [this] { return ComparisonRecords(shownResult_); };
   source.sheet = [this] { return ComparisonSheet(shownResult_, state_.today); };
+  source.workbook = [this] { return ComparisonXlsx(ComparisonSheet(shownResult_, state_.today)); };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
   exportActions->setShortcutContext(Qt::WindowShortcut);
   chartAction = new QAction(QStringLiteral("نمودار"), this);

@@ -72,10 +72,18 @@ GridExportActions::GridExportActions(QAbstractItemView *view, Prompter &prompter
   csv_ = MakeAction(view, "gridCsv", QStringLiteral("ذخیره به صورت CSV…"));
   print_ = MakeAction(view, "gridPrint", QStringLiteral("چاپ…"), QKeySequence::Print);
   pdf_ = MakeAction(view, "gridPdf", QStringLiteral("ذخیره به صورت PDF…"));
+  xlsx_ = MakeAction(view, "gridXlsx", QStringLiteral("ذخیره به صورت Excel…"));
+  if (!XlsxExportAvailable()) {
+    xlsx_->setText(QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)"));
+    xlsx_->setEnabled(false);
+  } else if (!source_.workbook) {
+    xlsx_->setEnabled(false);
+  }
   connect(copy_, &QAction::triggered, this, &GridExportActions::copy);
   connect(csv_, &QAction::triggered, this, [this] { guarded([this] { saveCsv(); }); });
   connect(print_, &QAction::triggered, this, [this] { guarded([this] { print(); }); });
   connect(pdf_, &QAction::triggered, this, [this] { guarded([this] { savePdf(); }); });
+  connect(xlsx_, &QAction::triggered, this, [this] { guarded([this] { saveXlsx(); }); });
 }
 
 void GridExportActions::guarded(const std::function<void()> &work) {
@@ -96,6 +104,7 @@ void GridExportActions::addTo(QMenu *menu) const {
   menu->addSeparator();
   menu->addAction(print_);
   menu->addAction(pdf_);
+  menu->addAction(xlsx_);
 }
 
 void GridExportActions::installContextMenu(std::function<void(QMenu &)> extras) {
@@ -236,6 +245,19 @@ bool GridExportActions::savePdf() {
   {
     WaitCursor wait;
     written = WriteSheetPdf(source_.sheet(), path);
+  }
+  if (!written) reportUnwritten(path);
+  return written;
+}
+
+bool GridExportActions::saveXlsx() {
+  if (!XlsxExportAvailable() || !source_.workbook) return false;
+  const QString path = pickFile(QStringLiteral(".xlsx"), QStringLiteral("Excel|*.xlsx"));
+  if (path.isEmpty()) return false;
+  bool written = false;
+  {
+    WaitCursor wait;
+    written = WriteXlsxReport(source_.workbook(), path);
   }
   if (!written) reportUnwritten(path);
   return written;

@@ -157,7 +157,7 @@ class TestBudgetCarriedGui : public QObject {
     const QString copy = LedgerFileIn(sub("new"));
     QVERIFY(SaveLedger(copy, other, 0, {}).ok);
     WriteFile(BudgetPathFor(copy), "kazhvan-budget 1\nfrom 1405/0");
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;  // yes, restore
     prompter_->files << copy;
     commands_->N20Click();
     QCOMPARE(prompter_->messages.size(), 1);
@@ -188,6 +188,23 @@ class TestBudgetCarriedGui : public QObject {
     QCOMPARE(prompter_->choices.size(), 1);
     QVERIFY(prompter_->choices[0].contains(QStringLiteral("doraradi.budget")));
     QVERIFY(PlanIn(state_->ledgerPath) == Plan(1));
+  }
+
+  // The save at the pause runs beside the window: it writes the plan too.
+  void pauseSaveWritesThePlan() {
+    BookSaver saver(*state_, *prompter_);
+    saver.setClock([] { return SolarDate{1405, 3, 20}; });
+    saver.setPauseMs(10);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    state_->budget = Plan(6'000'000);
+    saver.planChanged();
+    QTRY_VERIFY(!saver.unsaved());
+    QVERIFY(PlanIn(state_->ledgerPath) == Plan(6'000'000));
+    BudgetPlan backup;
+    QCOMPARE(LoadBudgetPlan(BudgetPathFor(DailyBackupPath(sub("data"), 14050320)), backup),
+             BudgetStatus::Complete);
+    QVERIFY(prompter_->messages.isEmpty());
   }
 
   // A plan that could not be read nor kept aside is never written over.

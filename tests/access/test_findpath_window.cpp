@@ -127,8 +127,10 @@ class TestFindpathWindow : public QObject {
     QFETCH(int, mode);
     QFETCH(QString, typed);
     QFETCH(bool, takes);
-    store_->writeText(kDataFolderWriteKey, kDataFolderValue,
-                      QStringLiteral("x"));  // the ini exists
+    // The ini exists, with a folder of its own (absolute: a relative one
+    // reads as unset).
+    const QString untouched = QDir::rootPath() + QStringLiteral("x");
+    store_->writeText(kDataFolderWriteKey, kDataFolderValue, untouched);
     state_.passwordMode = mode;
     const QString before = state_.dataFolder;
     Tfm_findpath w(state_, *store_, prompter_);
@@ -139,7 +141,7 @@ class TestFindpathWindow : public QObject {
     QCOMPARE(w.registered(), takes);
     QCOMPARE(w.isVisible(), !takes);
     QCOMPARE(state_.dataFolder, takes ? path : before);
-    QCOMPARE(storedFolder(), takes ? path : QStringLiteral("x"));
+    QCOMPARE(storedFolder(), takes ? path : untouched);
     QCOMPARE(prompter_.messages, QStringList());
     // The next showing starts unregistered.
     if (takes) {

@@ -2,6 +2,7 @@
 #include "calendar/solar_calendar.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/app_harness.h"
 #include "text/amount_text.h"
 #include "ui/main/tfm_main.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "dialogs/tfm_splash.h"
@@ -345,6 +347,65 @@ class TestStartupGui : public QObject {
     QFile copy(QDir(h.dataFolder()).filePath(kept[0]));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
+  }
+
+  // A link planted in the book's place in a shared folder: its target is not
+  // read as the book, not copied aside as damage, and not written at exit.
+  void aLinkAsTheBookIsRefused() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links");
+#else
+    AppHarness h;
+    h.registerDataFolder();
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("someones.zrv"));
+    WriteLedger(victim, {Entry("9,000", 1, tir, QStringLiteral("theirs"))});
+    QFile original(victim);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    QVERIFY(QFile::link(victim, h.ledgerPath()));
+
+    h.start();
+    QCOMPARE(h.prompter.messages, QStringList{LinkedBookMessage(h.ledgerPath())});
+    QVERIFY(!h.app->state().table.cell(1, 1).contains(QStringLiteral("theirs")));
+    QVERIFY(QDir(h.dataFolder()).entryList({QStringLiteral("doraradi-damaged-*")}).isEmpty());
+    h.prompter.choiceAnswers << 1 << 1 << 1;  // leave without saving, when asked
+    h.close();
+    QVERIFY(QFileInfo(h.ledgerPath()).isSymLink());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+#endif
+  }
+
+  // The copy of a damaged book never goes through a link planted at its name.
+  void keepingTheDamagedFileDoesNotFollowALink() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links");
+#else
+    QTemporaryDir dir, elsewhere;
+    const QString ledger = dir.filePath(QStringLiteral("doraradi.zrv"));
+    QFile f(ledger);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("theirs");
+    v.close();
+    const QDateTime now(QDate(2024, 7, 2), QTime(10, 11, 12));
+    const QString planted = dir.filePath(QStringLiteral("doraradi-damaged-20240702-101112.zrv"));
+    QVERIFY(QFile::link(victim, planted));
+    const QString kept = Tfm_main::KeepDamagedLedger(ledger, now);
+    QVERIFY(!kept.isEmpty() && kept != planted);
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("theirs"));
+    QFile copy(kept);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("abc"));
+    QCOMPARE(FileModeNoFollow(kept), 0600);
+#endif
   }
 
   void keepingTheDamagedFileNeverOverwritesAnEarlierCopy() {

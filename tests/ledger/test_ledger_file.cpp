@@ -154,6 +154,8 @@ class TestLedgerFile : public QObject {
 
   void tidiesAmounts_data();
   void tidiesAmounts();
+  void aLastEntryWithADescriptionIsKept_data();
+  void aLastEntryWithADescriptionIsKept();
   void conversionErrorTouchesNothing();
 
   void backupOnFirstSaveOfDay();
@@ -810,6 +812,31 @@ void TestLedgerFile::tidiesAmounts() {
     QCOMPARE(t.cell(LedgerTable::Amount, i + 1), saved[i]);
     QCOMPARE(back.cell(LedgerTable::Amount, i + 1), saved[i]);
   }
+}
+
+void TestLedgerFile::aLastEntryWithADescriptionIsKept_data() {
+  QTest::addColumn<QString>("amount");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<int>("rows");
+  QTest::newRow("description, no amount: kept") << "" << "bread" << 3;
+  QTest::newRow("description, amount 0: kept") << "0" << "bread" << 3;
+  QTest::newRow("blanks only: dropped") << "" << "  " << 2;
+  QTest::newRow("nothing: dropped") << "" << "" << 2;
+}
+
+void TestLedgerFile::aLastEntryWithADescriptionIsKept() {
+  QFETCH(QString, amount);
+  QFETCH(QString, description);
+  QFETCH(int, rows);
+  LedgerTable t = TableWithAmounts({QStringLiteral("1000"), amount});
+  t.setCell(LedgerTable::Description, 2, description);
+  const QString file = path("described.zrv");
+  QVERIFY(SaveLedger(file, t, 0, {}).ok);
+  LedgerTable back;
+  qint32 password = 0;
+  QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
+  QCOMPARE(back.rowCount(), rows);
+  if (rows == 3) QCOMPARE(back.cell(LedgerTable::Description, 2), description);
 }
 
 void TestLedgerFile::conversionErrorTouchesNothing() {

@@ -230,8 +230,8 @@ class TestGridExportWindow : public QObject {
     QMenu *menu = actions->openMenu();
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
-    QCOMPARE(Captions(menu),
-             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…", "نمودار"}));
+    QCOMPARE(Captions(menu), (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…",
+                                          "ذخیره به صورت PDF…", "ذخیره به صورت Excel…", "نمودار"}));
     QCOMPARE(actions->copyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
     QCOMPARE(actions->printAction()->shortcut(), QKeySequence(QKeySequence::Print));
     menu->actions().last()->trigger();

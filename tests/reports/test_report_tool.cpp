@@ -1,5 +1,7 @@
+#include "import/import_sheet.h"
 #include "ledger/ledger_file.h"
 #include "reports/comparison.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
 #include "support/ledger_books.h"
 #include "support/poppler.h"
@@ -234,6 +236,39 @@ class TestReportTool : public QObject {
     got.remove(QRegularExpression(QStringLiteral("[\\s\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}]")));
     QVERIFY2(got.contains(text), qPrintable(got));
     for (const auto &font : poppler::Fonts(path)) QCOMPARE(font.second, QStringLiteral("yes"));
+  }
+
+  // The workbook of each report, read back by the import's reader: amounts
+  // are numbers, the summary row is there.
+  void xlsxToAFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("statement") << QStringList{"statement",    "--from",       "اسفند 1389", "--to",
+                                              "فروردین 1390", "--categories", "1,3,10"};
+    QTest::newRow("compare") << QStringList{"compare"};
+  }
+  void xlsxToAFile() {
+    if (!XlsxExportAvailable() || !XlsxImportAvailable())
+      QSKIP("built without the Excel libraries");
+    QFETCH(QStringList, args);
+    args.insert(1, book);
+    const Run csv = Tool(args);
+    QCOMPARE(csv.exitCode, 0);
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    QFile::remove(path);
+    const Run r = Tool(args + QStringList{"--format", "xlsx", "--output", path});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    const ImportSheet sheet = ReadImportFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    const ImportSheet fromCsv = ReadCsvBytes(csv.out.toUtf8());
+    QCOMPARE(sheet.rows.front().cells, fromCsv.rows.front().cells);
+    // The first row's first amount, as a plain number.
+    const QString amount = fromCsv.rows[1].cells[args.front() == QLatin1String("compare") ? 1 : 0];
+    QString digits = amount;
+    digits.remove(QLatin1Char(','));
+    QCOMPARE(sheet.rows[1].cells[args.front() == QLatin1String("compare") ? 1 : 0], digits);
+    QVERIFY(sheet.rows.size() > fromCsv.rows.size() - 1);
+    QVERIFY(Tool(args + QStringList{"--format", "xlsx"}).exitCode == 64);  // needs a file
   }
 
   void outputOptions_data() {

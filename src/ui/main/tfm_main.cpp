@@ -8,7 +8,10 @@
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "ledger/budget_file.h"
+#include "import/import_plan.h"
+#include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
 #include "ui/control_styles.h"
@@ -58,6 +61,10 @@ const QString kDamagedKept = QString::fromUtf16(
 const QString kDamagedNotKept = QString::fromUtf16(
     u"از فایل آسیب دیده نسخه ای ساخته نشد. پیش از خروج از برنامه از این فایل نسخه ای بردارید:");
 const QString kNotOpened = QString::fromUtf16(u"فایل باز نشد: %1");
+const QString kSaveAgain = QString::fromUtf16(u"ذخیره دوباره");
+const QString kSaveNow = QString::fromUtf16(u"&4- ذخیره اکنون");
+const QString kSaveCopy = QString::fromUtf16(u"ذخیره یک نسخه کنار دفتر");
+const QString kSaveCopyItem = QString::fromUtf16(u"&5- ذخیره یک نسخه کنار دفتر");
 const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
@@ -214,6 +221,16 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
   editor->setGeometry(r);
 }
 
+bool GridDelegate::editPending() const {
+  auto *edit = qobject_cast<QLineEdit *>(editor_.data());
+  if (!edit || !index_.isValid() || index_.column() != LedgerTable::Description) return false;
+  return edit->text() != index_.data(Qt::EditRole).toString();
+}
+
+void GridDelegate::commitKeepingOpen() {
+  if (editPending()) emit commitData(editor_);
+}
+
 void GridDelegate::commitAndClose() {
   if (!editor_) return;
   QWidget *editor = editor_;
@@ -242,6 +259,11 @@ Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QW
   hooks_.programFolder = [] { return QCoreApplication::applicationDirPath(); };
   saver_ = std::make_unique<BookSaver>(state_, prompter_);
   FormCreate();
+  saver_->setEditorHooks([this] { return delegate_ && delegate_->editPending(); },
+                         [this] {
+                           if (delegate_) delegate_->commitKeepingOpen();
+                         });
+  connect(saver_.get(), &BookSaver::savingStateChanged, this, &Tfm_main::savingStateChanged);
 }
 
 Tfm_main::~Tfm_main() {
@@ -324,13 +346,68 @@ void Tfm_main::FormCreate() {
     for (int i = 0; i < 10; ++i) totals[size_t(i)] = editor_->totalLabel(i + 1);
     return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
   };
+  exported.workbook = [exported] { return LedgerXlsx(exported.sheet()); };
   exportActions = new GridExportActions(sg1, prompter_, exported, this);
   // One context menu for the grid: its own items, then the export items.
   pm_sg1->addSeparator();
   exportActions->addTo(pm_sg1);
 
   client_->setFixedSize(1018, 669);
+  buildSavingLine();
   setFixedSize(1018, 669 + menuBar()->sizeHint().height());
+}
+
+void Tfm_main::buildSavingLine() {
+  // Below the client area, so that nothing in it moves: the window grows by
+  // the line's height while it is shown.
+  pn_saving = new QWidget(this);
+  pn_saving->setObjectName(QStringLiteral("pn_saving"));
+  pn_saving->setAutoFillBackground(true);
+  pn_saving->setStyleSheet(
+      QStringLiteral("QWidget#pn_saving { background: rgb(255,235,160); "
+                     "border-top: 1px solid rgb(180,140,0); }"));
+  auto *row = new QHBoxLayout(pn_saving);
+  row->setContentsMargins(8, 3, 8, 3);
+  lb_saving = new QLabel(pn_saving);
+  lb_saving->setObjectName(QStringLiteral("lb_saving"));
+  lb_saving->setFont(UiFont(13));
+  lb_saving->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
+  row->addWidget(lb_saving, 1);
+  bt_saveAgain = new QPushButton(kSaveAgain, pn_saving);
+  bt_saveAgain->setObjectName(QStringLiteral("bt_saveAgain"));
+  bt_saveAgain->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(bt_saveAgain);
+  bt_saveCopy = new QPushButton(kSaveCopy, pn_saving);
+  bt_saveCopy->setObjectName(QStringLiteral("bt_saveCopy"));
+  bt_saveCopy->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(bt_saveCopy);
+  connect(bt_saveAgain, &QPushButton::clicked, this, [this] { NSaveAgainClick(); });
+  connect(bt_saveCopy, &QPushButton::clicked, this, [this] { NSaveCopyClick(); });
+  pn_saving->hide();
+}
+
+void Tfm_main::savingStateChanged() {
+  const QString text = saver_->savingOffText();
+  lb_saving->setText(text);
+  const int menu = menuBar()->sizeHint().height();
+  const bool show = !text.isEmpty();
+  if (show == pn_saving->isVisible()) return;
+  const int line = show ? pn_saving->sizeHint().height() : 0;
+  // The client area keeps its place; the line goes below it.
+  pn_saving->setGeometry(0, menu + 669, 1018, line);
+  pn_saving->setVisible(show);
+  setFixedSize(1018, 669 + menu + line);
+  if (show) pn_saving->raise();
+}
+
+void Tfm_main::NSaveAgainClick() {
+  if (!started_ || concealed_ || state_.ledgerPath.isEmpty()) return;
+  guarded([this] { saver_->saveAgain(); });
+}
+
+void Tfm_main::NSaveCopyClick() {
+  if (!started_ || concealed_ || state_.ledgerPath.isEmpty()) return;
+  guarded([this] { saver_->saveCopyBeside(); });
 }
 
 void Tfm_main::buildClient() {
@@ -496,6 +573,19 @@ void Tfm_main::buildMenus() {
   separator(N1, "N26");
   connect(item(N1, "N27", MainTexts::kN27), &QAction::triggered, this,
           command(&Commands::N27Click));
+  // Saving by hand, at the end of the menu: also what brings saving back
+  // once it was off.
+  separator(N1, "NSaveLine");
+  QAction *NSaveNow = item(N1, "NSaveNow", kSaveNow);
+  NSaveNow->setShortcut(QKeySequence::Save);
+  NSaveNow->setShortcutContext(Qt::WindowShortcut);
+  addAction(NSaveNow);
+  connect(NSaveNow, &QAction::triggered, this, [this] { NSaveAgainClick(); });
+  connect(item(N1, "NSaveCopy", kSaveCopyItem), &QAction::triggered, this,
+          [this] { NSaveCopyClick(); });
+  separator(N1, "NImportLine");
+  connect(item(N1, "NImport", MainTexts::kNImport), &QAction::triggered, this,
+          [this] { NImportClick(); });
 
   QMenu *N2 = bar->addMenu(MainTexts::kMenuEdit);
   N2->menuAction()->setObjectName(QStringLiteral("N2"));
@@ -683,6 +773,32 @@ void Tfm_main::NUndoClick() {
 void Tfm_main::NRedoClick() {
   finishEditing();
   guarded([this] { editor_->Redo(); });
+}
+
+void Tfm_main::NImportClick() {
+  finishEditing();
+  guarded([this] {
+    QString filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.qif");
+    if (XlsxImportAvailable()) filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.xlsx;*.qif");
+    const QString path = prompter_.pickOpenFile(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    if (path.isEmpty()) return;
+    const ImportSheet sheet = ReadImportFile(path);
+    if (!sheet.ok()) {
+      prompter_.showMessage(sheet.error);
+      return;
+    }
+    if (!fm_import_) fm_import_ = std::make_unique<Tfm_import>(prompter_, this);
+    ImportMappingStore store(importMapsPath_.isEmpty() ? ImportMappingStore::DefaultPath()
+                                                       : importMapsPath_);
+    fm_import_->setSource(QFileInfo(path).fileName(), sheet, state_.table, &store);
+    if (fm_import_->exec() != QDialog::Accepted) return;
+    // One step of the history; the totals follow and the save at the next
+    // pause keeps it.
+    ApplyImport(state_.table, &state_.history, fm_import_->plan(), fm_import_->withDuplicates());
+    editor_->RecomputeTotals();
+    focusGrid();
+  });
 }
 
 void Tfm_main::historyChanged() {
@@ -952,7 +1068,9 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
-  QDir().mkpath(own);
+  // The family's finances: a folder the program makes is the user's alone.
+  FileFailure failure;
+  MakePrivateFolder(own, failure);
   return withSeparator(own);
 }
 
@@ -961,9 +1079,14 @@ QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                        now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target); ++n)
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return QFile::copy(ledgerPath, target) ? target : QString();
+  // Never through a link at either name, never over a file, and as private
+  // as any copy of the book.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  FileFailure failure;
+  return CopyFileWhole(ledgerPath, target, failure, options) ? target : QString();
 }
 
 void Tfm_main::runStartup() {
@@ -1008,10 +1131,18 @@ void Tfm_main::runStartup() {
   }
   concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
-  const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  bool mayReplace = true;
+  LoadStatus status = LoadStatus::Missing;
+  if (IsSymbolicLink(state_.ledgerPath)) {
+    // A link in the book's place (planted in a shared folder, or dangling)
+    // is neither read, nor kept aside as damage, nor written over.
+    mayReplace = false;
+  } else {
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
-  bool mayReplace = true;
+  if (!mayReplace) prompter_.showMessage(LinkedBookMessage(state_.ledgerPath));
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
     const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
@@ -1025,7 +1156,8 @@ void Tfm_main::runStartup() {
                      LeftToRightIsolate(QDir::toNativeSeparators(state_.ledgerPath));
       QFile file(state_.ledgerPath);
       if (!file.open(QIODevice::ReadOnly))
-        text += QLatin1Char('\n') + kNotOpened.arg(file.errorString());
+        text += QLatin1Char('\n') +
+                kNotOpened.arg(FileErrorText(LastFileErrorCode(), file.errorString()));
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
   }

@@ -252,7 +252,8 @@ class TestMainWindowHistory : public QObject {
                                  QStringLiteral("تکرار ماه قبل"), "-", QStringLiteral("برگرداندن"),
                                  QStringLiteral("انجام دوباره"), "-", QStringLiteral("رونوشت"),
                                  QStringLiteral("ذخیره به صورت CSV…"), "-", QStringLiteral("چاپ…"),
-                                 QStringLiteral("ذخیره به صورت PDF…")}));
+                                 QStringLiteral("ذخیره به صورت PDF…"),
+                                 QStringLiteral("ذخیره به صورت Excel…")}));
     QCOMPARE(w->pm_sg1->layoutDirection(), Qt::RightToLeft);
     // At the current cell's middle, not at the pointer (the screen may push
     // it sideways).
