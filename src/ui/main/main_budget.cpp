@@ -177,7 +177,7 @@ void MainBudget::refresh() {
 
 void MainBudget::showNote(int category, qint64 planned, qint64 spent) {
   note_->setText(
-      QStringLiteral("خرج «%1» در این ماه از بودجه گذشت: %2 بیش از بودجه %3")
+      QStringLiteral("«%1» در این ماه از بودجه گذشت: %2 بیش از بودجه %3")
           .arg(PictureName(category), GroupedAmount(spent - planned), GroupedAmount(planned)));
   note_->adjustSize();
   // Over the grid's lower corner beside the pictures, clear of the cell typed in.
