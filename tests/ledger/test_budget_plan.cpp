@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +53,7 @@ class TestBudgetPlan : public QObject {
   void textReadsBack();
   void damagedTexts_data();
   void damagedTexts();
+  void mutatedTextsNeverHalfRead();
   void missingFileIsEmptyPlan();
   void savedWithTheBookAndItsBackup();
   void damagedBackupOfTheDayIsSetAside();
@@ -148,6 +150,46 @@ void TestBudgetPlan::damagedTexts() {
   QCOMPARE(ParseBudgetPlan(text, plan, &why), BudgetStatus::Damaged);
   QVERIFY(!why.isEmpty());
   QVERIFY(plan == before);  // nothing taken from a damaged file
+}
+
+// A file mended by hand, or broken: whatever its bytes, it reads whole and
+// writes back the same plan, or it is damaged and nothing is taken.
+void TestBudgetPlan::mutatedTextsNeverHalfRead() {
+  BudgetPlan plan;
+  plan.setFrom(140301, Amounts(1000));
+  plan.setFrom(140601, Amounts(2500));
+  const QByteArray whole = BudgetPlanText(plan);
+  QRandomGenerator random(19);
+  int complete = 0;
+  for (int n = 0; n < 3000; ++n) {
+    QByteArray text = whole;
+    for (int k = int(random.bounded(1, 4)); k > 0; --k) {
+      const int at = int(random.bounded(text.size()));
+      switch (random.bounded(3)) {
+        case 0:
+          text[at] = char(random.bounded(256));
+          break;
+        case 1:
+          text.remove(at, 1);
+          break;
+        default:
+          text.insert(at, char(random.bounded(32, 127)));
+          break;
+      }
+    }
+    BudgetPlan read;
+    read.setFrom(139001, Amounts(3));
+    const BudgetPlan before = read;
+    if (ParseBudgetPlan(text, read) == BudgetStatus::Complete) {
+      ++complete;
+      BudgetPlan again;
+      QCOMPARE(ParseBudgetPlan(BudgetPlanText(read), again), BudgetStatus::Complete);
+      QVERIFY(again == read);
+    } else {
+      QVERIFY(read == before);
+    }
+  }
+  QVERIFY(complete > 0);  // names and blanks can change and the plan still reads
 }
 
 void TestBudgetPlan::missingFileIsEmptyPlan() {
