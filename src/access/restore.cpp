@@ -80,7 +80,8 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
   // written: a damaged one stops the restore as a damaged book does.
   BudgetPlan plan;
   if (status == LoadStatus::Complete) {
-    outcome.budgetStatus = LoadBudgetPlan(BudgetPathFor(candidate.file), plan, &outcome.budgetError);
+    outcome.budgetStatus =
+        LoadBudgetPlan(BudgetPathFor(candidate.file), plan, &outcome.budgetError);
     if (outcome.budgetStatus == BudgetStatus::Damaged) {
       outcome.status = status;
       return outcome;
@@ -111,7 +112,9 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
   // was on (the header row, after an emptied book was saved).
   state.table.setCurrentRow(1);
   state.storedPassword = password;
-  state.budget = plan;
+  // A copy made before there were plans, or by an older program, says
+  // nothing of one: the plan stays as it is (it is beside the safety copy too).
+  if (outcome.budgetStatus == BudgetStatus::Complete) state.budget = plan;
   // Another book: nothing of the one before can be undone into it.
   state.history.clear();
   outcome.replaced = true;

@@ -22,8 +22,8 @@ struct RestoreOutcome {
   LoadStatus status = LoadStatus::Missing;  // of the picked file
   bool replaced = false;                    // the book now holds the file
   bool refused = false;  // its password was not given: nothing written or replaced
-  // The plan beside the picked file: missing gives the empty plan; damaged
-  // keeps the book and its plan as they were (nothing replaced).
+  // The plan beside the picked file: missing keeps the plan as it is;
+  // damaged keeps the book and its plan as they were (nothing replaced).
   BudgetStatus budgetStatus = BudgetStatus::Missing;
   QString budgetError;
 };

@@ -62,6 +62,9 @@ class Application::ForwardingPrompter : public Prompter {
   int choose(const QString &text, const QStringList &buttons, int defaultIndex) override {
     return target->choose(text, buttons, defaultIndex);
   }
+  int chooseFromList(const QString &text, const QStringList &items, int defaultIndex) override {
+    return target->chooseFromList(text, items, defaultIndex);
+  }
   QString pickFolder(const QString &startFolder) override {
     return target->pickFolder(startFolder);
   }

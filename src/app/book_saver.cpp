@@ -27,6 +27,17 @@ const QString kNoPermission = QString::fromUtf16(u"اجازه نوشتن در ا
 const QString kNoLockFile = QString::fromUtf16(u"فایل قفل در این پوشه نوشته نشد");
 const QString kTryAgain = QString::fromUtf16(u"دوباره امتحان کنید");
 const QString kLeaveProgram = QString::fromUtf16(u"خروج از برنامه");
+const QString kOtherFolder = QString::fromUtf16(u"انتخاب پوشه دیگر");
+const QString kSilentHolder = QString::fromUtf16(
+    u"این دفتر را برنامه دیگری باز کرده است: کاربر %1 روی رایانه %2. آن برنامه از %3 "
+    u"نشانی از خود نداده است؛ شاید آن رایانه خاموش شده یا برنامه از کار افتاده باشد. اگر "
+    u"مطمئن هستید که آن برنامه دیگر باز نیست، دفتر را در این برنامه باز کنید. اگر هنوز باز "
+    u"باشد، تغییرهای یکی از دو برنامه از بین می رود:\n%4");
+const QString kTakeOver = QString::fromUtf16(u"باز کردن دفتر در این برنامه");
+const QString kStuckLock = QString::fromUtf16(
+    u"برنامه ای که این دفتر را باز کرده بود (کاربر %1 روی رایانه %2) دیگر باز نیست، اما "
+    u"این برنامه اجازه برداشتن قفل آن را ندارد. آن کاربر یا مدیر رایانه می تواند این فایل را "
+    u"بردارد:\n%3");
 
 const QString kUnreadHeld = QString::fromUtf16(
     u"فایل اطلاعات هنگام باز شدن برنامه درست خوانده نشد و از آن نسخه ای ساخته نشد. اگر "
@@ -73,6 +84,19 @@ QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
 }
 
+// A moment as the family reads it: its Solar date and the time of day.
+QString ShownTime(const QDateTime &when) {
+  if (!when.isValid()) return kUnknown;
+  const QDateTime local = when.toLocalTime();
+  const SolarDate day = SolarToday(local);
+  return LeftToRightIsolate(QStringLiteral("%1/%2/%3")
+                                .arg(day.year)
+                                .arg(day.month, 2, 10, QLatin1Char('0'))
+                                .arg(day.day, 2, 10, QLatin1Char('0'))) +
+         QString::fromUtf16(u" ساعت ") +
+         LeftToRightIsolate(local.toString(QStringLiteral("HH:mm")));
+}
+
 }  // namespace
 
 BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
@@ -115,34 +139,78 @@ BookSaver::~BookSaver() {
 }
 
 QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const {
-  if (outcome == BookLock::Outcome::HeldByOther) {
+  if (outcome == BookLock::Outcome::HeldByOther || outcome == BookLock::Outcome::Stale ||
+      outcome == BookLock::Outcome::Stuck) {
     const BookHolder h = lock.holder();
-    return kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                      h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                      Shown(LedgerFileIn(folder)));
+    const QString user = h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user);
+    const QString host = h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host);
+    const QString book = Shown(LedgerFileIn(folder));
+    if (outcome == BookLock::Outcome::Stale)
+      return kSilentHolder.arg(user, host, ShownTime(h.lastSeen), book);
+    if (outcome == BookLock::Outcome::Stuck)
+      return kStuckLock.arg(user, host, Shown(lock.lockPath()));
+    return kInUse.arg(user, host, book);
   }
   const QFileInfo place(folder);
   return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
                          Shown(lock.lockPath()));
 }
 
-bool BookSaver::lockBook() {
-  const QString folder = state_.dataFolder;
-  if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
-  auto lock = std::make_unique<BookLock>(folder);
+bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
   for (;;) {
-    const BookLock::Outcome outcome = lock->tryLock();
-    if (outcome == BookLock::Outcome::Locked) break;
-    if (prompter_.choose(refusal(*lock, outcome, folder), {kTryAgain, kLeaveProgram}, 0) != 0)
-      return false;
+    const QString folder = state_.dataFolder;
+    if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
+    auto lock = std::make_unique<BookLock>(folder);
+    BookLock::Outcome outcome = lock->tryLock();
+    bool otherFolder = false;
+    while (outcome != BookLock::Outcome::Locked) {
+      const QString text = refusal(*lock, outcome, folder);
+      if (outcome == BookLock::Outcome::Stale) {
+        const int choice = prompter_.choose(text, {kTakeOver, kTryAgain, kLeaveProgram}, 1);
+        if (choice == 0)
+          outcome = lock->takeOver();
+        else if (choice == 1)
+          outcome = lock->tryLock();
+        else
+          return false;
+      } else if (outcome == BookLock::Outcome::HeldByOther || !chooseFolder) {
+        if (prompter_.choose(text, {kTryAgain, kLeaveProgram}, 0) != 0) return false;
+        outcome = lock->tryLock();
+      } else {
+        // No lock can be made here (a folder without the right to write, or
+        // not made for files at all): another folder may do.
+        const int choice = prompter_.choose(text, {kTryAgain, kOtherFolder, kLeaveProgram}, 1);
+        if (choice == 0) {
+          outcome = lock->tryLock();
+        } else if (choice == 1) {
+          otherFolder = true;
+          break;
+        } else {
+          return false;
+        }
+      }
+    }
+    if (otherFolder) {
+      chooseFolder();
+      continue;
+    }
+    lock_ = std::move(lock);
+    lockedFolder_ = QDir(folder).absolutePath();
+    // Another program took the book over while this one gave no sign: its
+    // saves must not write over that program's.
+    lock_->setOnLost([this] { setHold(Hold::HeldByOther); });
+    // Only now can no other program be saving here: what an interrupted save
+    // of ours left beside the book may go.
+    RemoveLeftoverSaveFiles(folder);
+    RemoveLeftoverBudgetFiles(folder);
+    return true;
   }
-  lock_ = std::move(lock);
-  lockedFolder_ = QDir(folder).absolutePath();
-  // Only now can no other program be saving here: what an interrupted save
-  // of ours left beside the book may go.
-  RemoveLeftoverSaveFiles(folder);
-  RemoveLeftoverBudgetFiles(folder);
-  return true;
+}
+
+void BookSaver::markUnsaved() {
+  if (!active_) return;
+  dirty_ = true;
+  timer_.start();
 }
 
 void BookSaver::rememberFiles(const QString &path) {

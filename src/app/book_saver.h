@@ -48,8 +48,15 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Start-up, before the book is read: takes the lock beside the book in the
   // data folder, then removes what interrupted saves of ours left there.
   // While another program holds it, the user is told who and may try again
-  // or leave; false when they leave (nothing is read or removed then).
-  bool lockBook();
+  // or leave; a lock whose holder has been silent for minutes may be taken
+  // over once the user agrees, having seen who and since when. Where no lock
+  // can be made, the user may also choose another folder: chooseFolder sets
+  // the data folder (false when none was chosen). False when they leave
+  // (nothing is read or removed then).
+  bool lockBook(const std::function<bool()> &chooseFolder = {});
+  // After bookLoaded: the book in memory is not the file's (a copy was
+  // restored in its place at start-up); it is saved at the next pause.
+  void markUnsaved();
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.

@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <set>
 
 #include <unzip.h>
@@ -23,9 +25,70 @@ QString DamagedWorkbookMessage() {
   return QStringLiteral("این فایل Excel آسیب دیده است یا خوانده نمی شود");
 }
 
+// The archive's bytes, read once into memory (the file's size is bounded
+// before): minizip reads them through these functions, so a path with
+// letters the system's code page lacks (a Persian user name on Windows)
+// opens like any other.
+struct MemoryFile {
+  const QByteArray *bytes = nullptr;
+  qint64 pos = 0;
+};
+
+voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void *, int mode) {
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+  auto *file = static_cast<MemoryFile *>(opaque);
+  file->pos = 0;
+  return file;
+}
+uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void *buf, uLong size) {
+  auto *file = static_cast<MemoryFile *>(stream);
+  const qint64 left = file->bytes->size() - file->pos;
+  const qint64 n = std::max<qint64>(0, std::min<qint64>(left, qint64(size)));
+  std::memcpy(buf, file->bytes->constData() + file->pos, size_t(n));
+  file->pos += n;
+  return uLong(n);
+}
+uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void *, uLong) {
+  return 0;
+}
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) {
+  return ZPOS64_T(static_cast<MemoryFile *>(stream)->pos);
+}
+long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto *file = static_cast<MemoryFile *>(stream);
+  qint64 base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+    base = file->pos;
+  else if (origin == ZLIB_FILEFUNC_SEEK_END)
+    base = file->bytes->size();
+  const qint64 to = base + qint64(offset);
+  if (offset > ZPOS64_T(std::numeric_limits<qint64>::max()) || to < 0 || to > file->bytes->size())
+    return -1;
+  file->pos = to;
+  return 0;
+}
+int ZCALLBACK MemoryClose(voidpf, voidpf) {
+  return 0;
+}
+int ZCALLBACK MemoryError(voidpf, voidpf) {
+  return 0;
+}
+
 class Archive {
  public:
-  explicit Archive(const QString &path) : zip_(unzOpen64(QFile::encodeName(path).constData())) {}
+  explicit Archive(const QByteArray &bytes) {
+    memory_.bytes = &bytes;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = MemoryOpen;
+    functions.zread_file = MemoryRead;
+    functions.zwrite_file = MemoryWrite;
+    functions.ztell64_file = MemoryTell;
+    functions.zseek64_file = MemorySeek;
+    functions.zclose_file = MemoryClose;
+    functions.zerror_file = MemoryError;
+    functions.opaque = &memory_;
+    zip_ = unzOpen2_64("workbook", &functions);
+  }
   ~Archive() {
     if (zip_) unzClose(zip_);
   }
@@ -77,7 +140,8 @@ class Archive {
   }
 
  private:
-  unzFile zip_;
+  MemoryFile memory_;
+  unzFile zip_ = nullptr;
 };
 
 // "BC12" → column 54 (from 0) and row 12; -1 when the reference is none.
@@ -212,11 +276,21 @@ QString FirstSheetPath(Archive &archive, const ImportLimits &limits) {
 ImportSheet ReadXlsxFile(const QString &path, const ImportLimits &limits) {
   ImportSheet sheet;
   sheet.format = ImportFormat::Xlsx;
-  if (QFileInfo(path).size() > limits.maxFileBytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    sheet.error = QStringLiteral("فایل «%1» باز نشد").arg(QFileInfo(path).fileName());
+    return sheet;
+  }
+  if (file.size() > limits.maxFileBytes) {
     sheet.error = ImportTooLargeMessage();
     return sheet;
   }
-  Archive archive(path);
+  const QByteArray packed = file.read(limits.maxFileBytes + 1);
+  if (packed.size() > limits.maxFileBytes) {
+    sheet.error = ImportTooLargeMessage();
+    return sheet;
+  }
+  Archive archive(packed);
   if (!archive.isOpen() || archive.entries() < 0 || archive.entries() > 10000) {
     sheet.error = DamagedWorkbookMessage();
     return sheet;

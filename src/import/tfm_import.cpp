@@ -59,7 +59,7 @@ Tfm_import::Tfm_import(Prompter &prompter, QWidget *parent) : QDialog(parent), p
   setLayoutDirection(Qt::RightToLeft);
   setFont(UiFont(13));
   setModal(true);
-  resize(940, 680);
+  resize(940, 740);
 
   auto *top = new QVBoxLayout(this);
   lb_source = new QLabel(this);
@@ -106,7 +106,7 @@ Tfm_import::Tfm_import(Prompter &prompter, QWidget *parent) : QDialog(parent), p
   sg_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sg_rows->verticalHeader()->setVisible(false);
   sg_rows->setWordWrap(false);
-  top->addWidget(sg_rows, 3);
+  top->addWidget(sg_rows, 1);
 
   auto *lower = new QHBoxLayout;
   auto *wordsBox = new QGroupBox(QStringLiteral("سرفصل ها از روی واژه های فایل"), this);
@@ -117,6 +117,7 @@ Tfm_import::Tfm_import(Prompter &prompter, QWidget *parent) : QDialog(parent), p
   sg_words->verticalHeader()->setVisible(false);
   // Room for the category boxes in the cells.
   sg_words->verticalHeader()->setDefaultSectionSize(30);
+  sg_words->setMinimumHeight(150);
   sg_words->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   sg_words->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   wordsLayout->addWidget(sg_words);
@@ -140,7 +141,7 @@ Tfm_import::Tfm_import(Prompter &prompter, QWidget *parent) : QDialog(parent), p
   lst_problems->setObjectName(QStringLiteral("lst_problems"));
   problemsLayout->addWidget(lst_problems);
   lower->addWidget(problemsBox, 1);
-  top->addLayout(lower, 2);
+  top->addLayout(lower, 1);
 
   ch_duplicates = new QCheckBox(
       QStringLiteral("ردیف هایی که در دفتر هست (همان ماه، مبلغ و شرح) هم افزوده شود"), this);

@@ -534,7 +534,11 @@ bool BookLock::refresh() {
 #else
   held_->file->setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 #endif
-  return held_->atPath();
+  if (held_->atPath()) return true;
+  // Gone with its folder (renamed, unmounted) is not taken: the saves look
+  // at the folder themselves.
+  if (onLost_ && Seen::Of(lockPath_, false).exists) onLost_();
+  return false;
 }
 
 BookHolder BookLock::holder() const {

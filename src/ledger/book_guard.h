@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // What a book file on disk looked like when this program last read or
@@ -80,6 +81,9 @@ class BookLock {
   // The holder's sign of life: done every refreshMs() while locked; true
   // while the file at the lock's path is still this lock.
   bool refresh();
+  // Runs when a refresh finds another program's lock in this one's place
+  // (taken over after its user agreed: this machine slept, say).
+  void setOnLost(std::function<void()> onLost) { onLost_ = std::move(onLost); }
 
   QString lockPath() const { return lockPath_; }
   static QString LockPathIn(const QString &dataFolder);  // <folder>/doraradi.lock
@@ -104,4 +108,5 @@ class BookLock {
   std::shared_ptr<Held> held_;
   std::unique_ptr<Seen> stale_;  // the lock judged Stale, for takeOver()
   QTimer refresher_;
+  std::function<void()> onLost_;
 };

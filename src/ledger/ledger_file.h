@@ -55,7 +55,9 @@ struct LedgerFileInfo {
 // Replaces the table and the password with the file's contents, inside one
 // LedgerTable::BulkUpdate (listeners get a single tableReset()).
 //
-// A file is whole only when its header is, its counts are not negative, all
+// A file is whole only when its header is, its password field holds what the
+// password window lets anyone type (0 to 99999999; outside that it reads as
+// no password, since no one could give it), its counts are not negative, all
 // C x R cells are there and they end exactly at its last byte: the writer
 // never leaves bytes over, so bytes after the cells (a row count that shrank)
 // are damage as much as cells missing at the end (a row count that grew, a
@@ -75,6 +77,9 @@ struct LedgerFileInfo {
 // The file is read in pieces of a megabyte, once; twice only when its count
 // asks for more rows than a damaged file may show (rows of under 36 bytes):
 // then the first reading finds out whether it is whole before any row is set up.
+//
+// Only a regular file is opened: a named pipe or a device at the path reads
+// as damaged (nothing read), without waiting for a writer.
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info = nullptr);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -22,11 +23,14 @@
 
 namespace {
 
+// Saves run on a thread of their own: the seam is set and taken under a lock.
+QMutex g_faultLock;
 WriteFault g_fault;
 int g_faultCountdown = 0;
 
 // The fault for this write, if it strikes it.
 WriteFault TakeFault() {
+  QMutexLocker locker(&g_faultLock);
   if (g_fault.stage == WriteFault::Stage::None) return {};
   if (g_fault.nth == 0) return g_fault;
   if (--g_faultCountdown > 0) return {};
@@ -131,6 +135,7 @@ int LastFileErrorCode() {
 }
 
 void SetWriteFaultForTesting(const WriteFault &fault) {
+  QMutexLocker locker(&g_faultLock);
   g_fault = fault;
   g_faultCountdown = fault.nth;
 }
@@ -275,10 +280,12 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     ::close(fd);
     fd = -1;
     ::unlinkat(at.dir, tmp.constData(), 0);
-    failure = {EIO, QStringLiteral("فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
-                                   "بایت)")
-                        .arg(qint64(written.st_size))
-                        .arg(bytes.size())};
+    failure = {EIO,
+               QStringLiteral(
+                   "فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
+                   "بایت)")
+                   .arg(qint64(written.st_size))
+                   .arg(bytes.size())};
     return false;
   }
   const int closed = fault.stage == WriteFault::Stage::Close ? -1 : ::close(fd);

@@ -71,13 +71,14 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   // own and only then put where it belongs.
   QTemporaryDir temp;
   if (!temp.isValid()) return false;
-  const QByteArray tempFolder = QFile::encodeName(temp.path());
+  // libxlsxwriter takes UTF-8 paths on every system.
+  const QByteArray tempFolder = temp.path().toUtf8();
   const QString made = temp.filePath(QStringLiteral("report.xlsx"));
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   options.tmpdir = const_cast<char *>(tempFolder.constData());
   options.use_zip64 = LXW_TRUE;
-  lxw_workbook *book = workbook_new_opt(QFile::encodeName(made).constData(), &options);
+  lxw_workbook *book = workbook_new_opt(made.toUtf8().constData(), &options);
   if (!book) return false;
   const QByteArray sheetName =
       (report.sheetName.isEmpty() ? QStringLiteral("Sheet1") : report.sheetName)

@@ -294,6 +294,33 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 
+  // The data folder was renamed while the book was open, and the user
+  // chooses it under its new name: the lock there is the program's own.
+  void n27IntoTheRenamedFolderIsNotRefusedByTheProgramsOwnLock() {
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    QVERIFY(QDir().rename(sub("data"), sub("renamed")));
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("renamed"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("renamed")));
+    // Still held against other programs, and saved without a question.
+    BookLock other(sub("renamed"));
+    QCOMPARE(other.tryLock(), BookLock::Outcome::HeldByOther);
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->choices.isEmpty());
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
+  }
+
   // Picked but not registered: the book is written there for this run, but
   // the setting and the save on leaving stay with the old folder.
   void n27PickedOnly() {

@@ -143,8 +143,8 @@ class TestBudgetCarriedGui : public QObject {
     const RestoreOutcome outcome = RestoreLedgerFrom(*state_, copy);
     QVERIFY(outcome.replaced);
     QCOMPARE(state_->table.cell(LedgerTable::Description, 1), QStringLiteral("z"));
-    // A copy without a plan file had no plan: missing is empty.
-    QVERIFY(state_->budget == (planBesideCopy ? copied : BudgetPlan{}));
+    // A copy without a plan file says nothing of one: the plan stays.
+    QVERIFY(state_->budget == (planBesideCopy ? copied : Plan(3'000'000)));
     // The safety copy keeps the book's plan as it was, beside it.
     QVERIFY(outcome.safetyCopy.ok);
     QVERIFY(PlanIn(outcome.safetyCopy.path) == Plan(3'000'000));

@@ -23,6 +23,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -352,7 +355,13 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(running->listen([&] { ++raised; }));
     auto later = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
     QVERIFY(!later->acquire());
-    QVERIFY(later->wakeRunningCopy());
+    // The later start waits for the running copy's answer: from a thread of
+    // its own here, while this one's event loop answers.
+    std::atomic<int> woke{-1};
+    std::thread waker([&] { woke = later->wakeRunningCopy() ? 1 : 0; });
+    QTRY_VERIFY(woke.load() != -1);
+    waker.join();
+    QCOMPARE(woke.load(), 1);
     QTRY_COMPARE(raised, 1);
     // With nobody running, a wake reaches no one.
     running.reset();

@@ -483,6 +483,19 @@ class TestBookSaver : public QObject {
     first.saver.reset();
     QVERIFY(second.lockBook());
   }
+
+  // Taken over by another program after its user agreed (this machine
+  // slept): the saves stop, and say why.
+  void aLockTakenOverElsewhereStopsTheSaves() {
+    OpenBook b({kRent});
+    BookLock *lock = b.saver->lock();
+    QVERIFY(lock && lock->isLocked());
+    QVERIFY(QFile::remove(lock->lockPath()));
+    WriteBytes(lock->lockPath(), "4242\nkazhvan\nkitchen-pc\nid\nboot\nmaryam\n1\n");
+    QVERIFY(!lock->refresh());
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::HeldByOther);
+    QVERIFY(!b.saver->savingOffText().isEmpty());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestBookSaver)

@@ -20,6 +20,10 @@
 
 #include "dialogs/tfm_splash.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 const QString kNoAmount = QString::fromUtf16(u"مبلغ وارد نشده است");
 
@@ -80,6 +84,27 @@ class TestStartupGui : public QObject {
     const QDir folder(proposed);
     QVERIFY(folder.exists(QStringLiteral("doraradi.zrv")));
     QVERIFY(folder.exists(QStringLiteral("m_%1.zrv").arg(DateKey(h.today))));
+  }
+
+  // A first start under the usual umask 022: the folder it makes and every
+  // file of the book are the user's alone.
+  void aFirstStartLeavesPrivateFiles() {
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX modes");
+#else
+    const mode_t saved = ::umask(022);
+    AppHarness h;
+    h.start();
+    const bool closed = h.close();
+    ::umask(saved);
+    QVERIFY(closed);
+    const QDir folder(h.ownDataFolder());
+    QCOMPARE(FileModeNoFollow(folder.path()), 0700);
+    QCOMPARE(FileModeNoFollow(folder.filePath(QStringLiteral("doraradi.zrv"))), 0600);
+    QCOMPARE(FileModeNoFollow(folder.filePath(QStringLiteral("m_%1.zrv").arg(DateKey(h.today)))),
+             0600);
+    QCOMPARE(FileModeNoFollow(h.settingsPath()), 0600);
+#endif
   }
 
   void aDataFolderThatExistsIsUsedAsItIs() {

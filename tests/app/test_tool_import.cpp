@@ -1,3 +1,4 @@
+#include "import/import_plan.h"
 #include "ledger/book_guard.h"
 #include "ledger/ledger_file.h"
 
@@ -112,6 +113,22 @@ class TestToolImport : public QObject {
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(QStringLiteral("would add: 4")), qPrintable(r.out));
     QCOMPARE(tool({"import", book_, bank(), "--map", "colour=1"}).exitCode, 64);
+  }
+
+  // The map the window saved for this header is the tool's too.
+  void mapSavedByTheWindow() {
+    makeBook(0);
+    const QString config = dir_.filePath(QStringLiteral("config"));
+    ImportMappingStore store(QDir(config).filePath(QStringLiteral("Durozuza/import_maps.json")));
+    const ImportSheet sheet = ReadImportFile(bank());
+    ImportMapping m = GuessMapping(sheet);
+    m.fileUnit = AmountUnit::Toman;
+    QVERIFY(store.save(MappingKey(sheet, m.headerRow), m));
+    const Run r = tool({"import", book_, bank(), "--dry-run"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("unit=toman")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("12,500,000")));
+    QVERIFY(QFile::remove(store.path()));
   }
 
   void passwordAsked() {

@@ -8,6 +8,10 @@
 #include "support/table_shot.h"
 #include "text/csv_writer.h"
 
+#ifdef KAZHVAN_HAVE_MINIZIP
+#include <zip.h>
+#endif
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,6 +19,22 @@
 #include <QtTest>
 
 namespace {
+
+#ifdef KAZHVAN_HAVE_MINIZIP
+// An archive of the given parts, as a workbook would be packed.
+bool WriteZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &parts) {
+  zipFile zip = zipOpen64(QFile::encodeName(path).constData(), 0);
+  if (!zip) return false;
+  bool ok = true;
+  for (const auto &[name, bytes] : parts) {
+    ok = ok && zipOpenNewFileInZip64(zip, name.constData(), nullptr, nullptr, 0, nullptr, 0,
+                                     nullptr, Z_DEFLATED, 9, 1) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+#endif
 
 QString Fixture(const char *name) {
   return QFINDTESTDATA(QStringLiteral("fixtures/") + QLatin1String(name));
@@ -281,6 +301,32 @@ class TestImport : public QObject {
     const ImportSheet sheet = ReadImportFile(path);
     QVERIFY(!sheet.ok());
     QVERIFY(sheet.rows.isEmpty());
+  }
+
+  // A small archive whose sheet unpacks to far more than it packs: refused
+  // from the sizes its directory gives, before anything is unpacked.
+  void zipBombRefused() {
+#ifndef KAZHVAN_HAVE_MINIZIP
+    QSKIP("built without minizip");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+    QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+    sheet += QByteArray(40 * 1024 * 1024, ' ');
+    sheet += "</t></is></c></row></sheetData></worksheet>";
+    QVERIFY(WriteZip(path, {{"xl/worksheets/sheet1.xml", sheet}}));
+    QVERIFY(QFileInfo(path).size() < 200 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    const ImportSheet read = ReadImportFile(path);
+    QCOMPARE(read.error, ImportTooLargeMessage());
+    qInfo("refused in %lld ms", timer.elapsed());
+    // Under the limits it is read: the refusal was the size, not the archive.
+    ImportLimits roomy;
+    roomy.maxArchiveRatio = 1'000'000;
+    roomy.maxCellChars = 50 * 1024 * 1024;
+    QVERIFY2(ReadXlsxFile(path, roomy).ok(), qPrintable(ReadXlsxFile(path, roomy).error));
+#endif
   }
 
   // Ten megabytes of random bytes: refused at once, whatever its name.

@@ -126,13 +126,16 @@ class TestImportWindow : public QObject {
     w->menuItem(QStringLiteral("NRedo"))->trigger();
     QCOMPARE(t.rowCount(), before + 5);
 
-    // The save keeps it.
-    QVERIFY(h->close());
+    // The save at the next pause keeps it, before the program is left.
+    w->saver().setPauseMs(50);
+    w->menuItem(QStringLiteral("NUndo"))->trigger();
+    w->menuItem(QStringLiteral("NRedo"))->trigger();
     LedgerTable saved;
     qint32 password = 0;
-    QCOMPARE(LoadLedger(h->ledgerPath(), saved, password), LoadStatus::Complete);
-    QCOMPARE(saved.rowCount(), before + 5);
+    QTRY_VERIFY(LoadLedger(h->ledgerPath(), saved, password) == LoadStatus::Complete &&
+                saved.rowCount() == before + 5);
     QCOMPARE(saved.cell(LedgerTable::Description, before + 1), Text(u"واریز حقوق آذر"));
+    QVERIFY(h->close());
   }
 
   // The next statement of the same bank opens with the columns, units and

@@ -260,6 +260,36 @@ class TestBookGuard : public QObject {
     BookLock::setStaleAfterMs(5 * 60 * 1000);
   }
 
+  // This machine slept for an hour; the other computer's user took the book
+  // over meanwhile. The next refresh finds out; a folder renamed is not that.
+  void aLockTakenOverWhileAsleepIsFoundOut_data() {
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("taken over") << true;
+    QTest::newRow("folder renamed") << false;
+  }
+  void aLockTakenOverWhileAsleepIsFoundOut() {
+    QFETCH(bool, takenOver);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    BookLock lock(folder);
+    QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
+    int lost = 0;
+    lock.setOnLost([&] { ++lost; });
+    QVERIFY(lock.refresh());
+    if (takenOver) {
+      QVERIFY(QFile::remove(lock.lockPath()));
+      WriteForeignLock(lock.lockPath(), QStringLiteral("maryam"), 0);
+    } else {
+      QVERIFY(QDir().rename(folder, root.filePath(QStringLiteral("moved"))));
+    }
+    QVERIFY(!lock.refresh());
+    QCOMPARE(lost, takenOver ? 1 : 0);
+    lock.unlock();
+    if (takenOver)
+      QVERIFY(Bytes(BookLock::LockPathIn(folder)).contains("maryam"));  // not ours to remove
+  }
+
   // The folder was renamed while the book was open, then chosen again: the
   // lock there is this program's own.
   void theProgramKnowsItsOwnLockUnderANewName() {

@@ -1,6 +1,8 @@
 #include "ui/main/tfm_main.h"
 #include "ui/window_placement.h"
 
+#include "access/restore.h"
+#include "access/start_recovery.h"
 #include "app/app_state.h"
 #include "app/book_saver.h"
 #include "app/platform.h"
@@ -285,6 +287,7 @@ void Tfm_main::setStartupHooks(const StartupHooks &hooks) {
   if (hooks.showPassword) hooks_.showPassword = hooks.showPassword;
   if (hooks.programFolder) hooks_.programFolder = hooks.programFolder;
   if (hooks.ownDataFolder) hooks_.ownDataFolder = hooks.ownDataFolder;
+  if (hooks.isMountPoint) hooks_.isMountPoint = hooks.isMountPoint;
 }
 
 void Tfm_main::setCommands(const Commands &commands) {
@@ -1105,9 +1108,10 @@ void Tfm_main::runStartup() {
   // (A relative folder counts as unset: it would be read from wherever the
   // program was started.)
   state_.dataFolder = ReadDataFolder(store_, state_.wow64Detected);
-  // 5. Ask for it until it names an existing folder.
+  // 5. Ask for it until it names an existing, absolute folder.
   auto usable = [this] {
-    return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
+    return !state_.dataFolder.isEmpty() && QDir::isAbsolutePath(state_.dataFolder) &&
+           QFileInfo(state_.dataFolder).isDir();
   };
   if (!usable()) {
     while (!usable()) {
@@ -1125,9 +1129,42 @@ void Tfm_main::runStartup() {
   // the load's own recomputation could show an error box.
   LedgerTable &table = state_.table;
   focusGrid();
-  if (!saver_->lockBook()) {
-    EndProcess(0);
-    return;
+  // Where no lock can be made, the user may choose another folder, as at
+  // the first start.
+  auto chooseFolder = [&] {
+    const QString before = state_.dataFolder;
+    state_.passwordMode = 0;
+    if (hooks_.showFindPath) hooks_.showFindPath();
+    if (!usable()) {
+      state_.dataFolder = before;
+      return false;
+    }
+    WriteDataFolder(store_, state_.dataFolder);
+    return true;
+  };
+  // A folder without its book that is an empty disk (perhaps not the one
+  // meant) or holds only copies of the book is told so, with the copies
+  // offered, before an empty book is begun there. Looked at before the lock
+  // is made: a lock held open on a disk keeps it from being taken out.
+  QString restoreFrom;
+  for (;;) {
+    const QString folder = state_.dataFolder;
+    const FolderFinding finding =
+        InspectDataFolder(folder, hooks_.isMountPoint ? hooks_.isMountPoint : IsMountPoint);
+    const FolderDecision decision = AskAboutDataFolder(prompter_, folder, finding);
+    if (decision.kind == FolderDecision::TryAgain) continue;
+    if (decision.kind == FolderDecision::OtherFolder) {
+      chooseFolder();
+      continue;
+    }
+    if (decision.kind == FolderDecision::Leave || !saver_->lockBook(chooseFolder)) {
+      EndProcess(0);
+      return;
+    }
+    // Another folder chosen where no lock could be made: looked at afresh.
+    if (state_.dataFolder != folder) continue;
+    restoreFrom = decision.backup;
+    break;
   }
   concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
@@ -1160,6 +1197,23 @@ void Tfm_main::runStartup() {
                 kNotOpened.arg(FileErrorText(LastFileErrorCode(), file.errorString()));
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
+    // The copies of the book that do read whole, to take its place.
+    restoreFrom = OfferBackupsForDamagedBook(prompter_, state_.dataFolder);
+  }
+  // A copy chosen above replaces the book as a restore does: what was there
+  // goes into back/ first, so that the restore can be undone.
+  bool restored = false;
+  if (!restoreFrom.isEmpty()) {
+    RestoreOutcome outcome;
+    guarded([&] { outcome = RestoreLedgerFrom(state_, restoreFrom); });
+    restored = outcome.replaced;
+    if (!outcome.safetyCopy.ok && !outcome.safetyCopy.error.isEmpty())
+      prompter_.showMessage(outcome.safetyCopy.error);
+    else if (!restored)
+      prompter_.showMessage(UnreadableLedgerMessage());
+    // The copy may hold a password the book did not.
+    if (state_.storedPassword != 0) concealBook(true);
+    focusGrid();
   }
   // The plan beside the book; like the book, it stays out of sight while a
   // password is awaited.
@@ -1196,6 +1250,8 @@ void Tfm_main::runStartup() {
   });
   // From here on every change of the table is saved at the next pause.
   saver_->bookLoaded(mayReplace);
+  // A restored copy is not in the book's file yet.
+  if (restored) saver_->markUnsaved();
 }
 
 void Tfm_main::closeEvent(QCloseEvent *event) {

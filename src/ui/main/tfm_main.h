@@ -86,6 +86,8 @@ class Tfm_main : public QMainWindow, private GridHost {
                                               // unset: the book stays hidden
     std::function<QString()> programFolder;   // the folder of the program file
     std::function<QString()> ownDataFolder;   // the user's data folder for the program
+    // Whether a folder is a disk mounted there; IsMountPoint.
+    std::function<bool(const QString &)> isMountPoint;
   };
   // The menu commands carried out by other windows; unset ones do nothing.
   struct Commands {
