@@ -1200,6 +1200,12 @@ void Tfm_main::runStartup() {
     // The copies of the book that do read whole, to take its place.
     restoreFrom = OfferBackupsForDamagedBook(prompter_, state_.dataFolder);
   }
+  // The plan beside the book; like the book, it stays out of sight while a
+  // password is awaited. Read before a copy replaces the book, so that the
+  // copy's own plan, when it has one, comes with it.
+  const QString planMessage = LoadPlanBesideBook(state_.ledgerPath, state_.budget,
+                                                 state_.budgetHeld, QDateTime::currentDateTime());
+  if (!planMessage.isEmpty()) prompter_.showMessage(planMessage);
   // A copy chosen above replaces the book as a restore does: what was there
   // goes into back/ first, so that the restore can be undone.
   bool restored = false;
@@ -1215,11 +1221,6 @@ void Tfm_main::runStartup() {
     if (state_.storedPassword != 0) concealBook(true);
     focusGrid();
   }
-  // The plan beside the book; like the book, it stays out of sight while a
-  // password is awaited.
-  const QString planMessage = LoadPlanBesideBook(state_.ledgerPath, state_.budget,
-                                                 state_.budgetHeld, QDateTime::currentDateTime());
-  if (!planMessage.isEmpty()) prompter_.showMessage(planMessage);
   // 7. Password. A book that holds one stays out of sight until it has been
   // typed: the window asks for it before the totals and the row walk, whose
   // messages and error box could show an amount of the book.

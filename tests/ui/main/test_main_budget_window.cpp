@@ -266,6 +266,25 @@ class TestMainBudgetWindow : public QObject {
     report.openFor(140304, 140304);
   }
 
+  // A damaged plan at the start: told, kept aside, the plan empty; the save
+  // then writes the empty plan in its place.
+  void damagedPlanAtTheStart() {
+    h = std::make_unique<AppHarness>();
+    h->registerDataFolder();
+    QFile f(BudgetPathFor(h->ledgerPath()));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("kazhvan-budget 1\nfrom 1403/0");
+    f.close();
+    h->start();
+    QVERIFY(h->prompter.messages.value(0).startsWith(UnreadableBudgetMessage()));
+    QVERIFY(h->app->state().budget.empty());
+    QVERIFY(!h->app->state().budgetHeld);
+    const QStringList aside =
+        QDir(h->dataFolder()).entryList({QStringLiteral("doraradi-damaged-*.budget")});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(h->prompter.messages.value(0).contains(aside.first()));
+  }
+
   void menuItemsAtTheEnd() {
     startWindow(FoodPlan(100'000));
     QMenu *edit = nullptr;
