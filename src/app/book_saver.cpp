@@ -527,6 +527,14 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     return Outcome::NotSaved;
   }
 
+  // Leaving a book saved at the last pause: the file holds what would be
+  // written, byte for byte, and the day's backup is made. Writing it again
+  // would only keep the user waiting.
+  if (occasion == Occasion::Exit && !dirty_ && hold_ == Hold::None && !failing_ &&
+      QFileInfo::exists(DailyBackupPath(state_.dataFolder, DateKey(clock_()))) &&
+      SameContent(FileFingerprint::Of(path), known_))
+    return Outcome::Saved;
+
   bool stay = false;
   if (!mayOverwrite(occasion, mayAsk, &stay)) return stay ? Outcome::Stay : Outcome::NotSaved;
 

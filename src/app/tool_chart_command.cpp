@@ -19,7 +19,7 @@ std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv) 
   return nullptr;
 }
 
-bool WriteComparisonPicture(const ComparisonResult &result, const QString &path,
+bool WriteComparisonPicture(const ComparisonResult &result, const QString &path, QString *why,
                             const BudgetPlan &plan) {
   // Drawn only inside the application NewPictureApplication made.
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return false;
@@ -27,5 +27,5 @@ bool WriteComparisonPicture(const ComparisonResult &result, const QString &path,
   view.setRenderHint(QPainter::Antialiasing);
   view.setLayoutDirection(Qt::RightToLeft);
   view.setChart(NewComparisonChart(ComparisonChartDataOf(result, plan), UiFont(13)));
-  return SaveChartPng(ChartImage(view, QSize(kChartPictureWidth, kChartPictureHeight)), path);
+  return SaveChartPng(ChartImage(view, QSize(kChartPictureWidth, kChartPictureHeight)), path, why);
 }

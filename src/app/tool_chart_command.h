@@ -17,4 +17,4 @@ std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv);
 // file, with the plan's costs of each month as a line when it has any;
 // false when the file was not written.
 bool WriteComparisonPicture(const ComparisonResult &result, const QString &path,
-                            const BudgetPlan &plan = {});
+                            QString *why = nullptr, const BudgetPlan &plan = {});

@@ -91,16 +91,19 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
 int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
   QStringList rest = args;
   const PasswordSource source = TakePasswordOption(rest);
+  // For scripts: fields as they are, formulas not made text.
+  const CsvCells cells =
+      rest.removeAll(QStringLiteral("--raw")) > 0 ? CsvCells::Raw : CsvCells::Neutralised;
   LedgerTable table;
   qint32 password = 0;
   LedgerFileInfo info;
   LoadStatus status = LoadStatus::Missing;
-  if (int code =
-          LoadForCommand(rest, "export [--password-stdin]", err, table, password, info, status);
+  if (int code = LoadForCommand(rest, "export [--raw] [--password-stdin]", err, table, password,
+                                info, status);
       code >= 0)
     return code;
   if (int code = CheckBookPassword(password, source, err); code >= 0) return code;
   // A damaged file still gives what could be read, then the message.
-  for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields);
+  for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields, cells);
   return FinishLoaded(status, out, err);
 }

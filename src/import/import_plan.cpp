@@ -58,7 +58,8 @@ struct EntryKey {
 };
 struct EntryKeyHash {
   size_t operator()(const EntryKey &k) const {
-    return qHash(k.description) ^ (size_t(k.period) * 1000003u) ^ size_t(k.amount * 31);
+    // Books repeat descriptions and months: the three are mixed, not xor-ed.
+    return qHashMulti(0, k.description, k.period, k.amount);
   }
 };
 
@@ -184,6 +185,7 @@ ImportPlan PlanImport(const ImportSheet &sheet, const ImportMapping &m, const Le
   std::vector<Read> rows;
   rows.reserve(size_t(sheet.rows.size()));
   bool anyNegative = m.expenseColumn >= 0;
+  QHash<QString, ImportDate> dates;
   for (int r = m.headerRow ? 1 : 0; r < sheet.rows.size(); ++r) {
     const ImportRow &row = sheet.rows[r];
     const QString dateCell = CellOf(row, m.dateColumn);
@@ -195,7 +197,11 @@ ImportPlan PlanImport(const ImportSheet &sheet, const ImportMapping &m, const Le
     if (amountCell.trimmed().isEmpty() && expenseCell.trimmed().isEmpty() &&
         description.trimmed().isEmpty())
       continue;
-    const ImportDate date = ParseImportDate(dateCell, m.dayFirst);
+    // A file's dates repeat: each text is read once.
+    auto cached = dates.constFind(dateCell);
+    if (cached == dates.constEnd())
+      cached = dates.insert(dateCell, ParseImportDate(dateCell, m.dayFirst));
+    const ImportDate &date = *cached;
     if (!date.error.isEmpty()) {
       plan.problems.push_back({row.line, date.error});
       continue;

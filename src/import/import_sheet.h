@@ -47,7 +47,7 @@ ImportSheet ReadImportFile(const QString &path, const ImportLimits &limits = {})
 // The readers on bytes already in memory.
 ImportSheet ReadCsvBytes(const QByteArray &bytes, const ImportLimits &limits = {});
 ImportSheet ReadQifBytes(const QByteArray &bytes, const ImportLimits &limits = {});
-// Excel needs a file: the archive is opened where it lies.
+ImportSheet ReadXlsxBytes(const QByteArray &bytes, const ImportLimits &limits = {});
 ImportSheet ReadXlsxFile(const QString &path, const ImportLimits &limits = {});
 
 // Whether this build reads Excel workbooks.

@@ -106,8 +106,8 @@ ImportDate ParseImportDate(const QString &original, bool dayFirst) {
   QString compact = text;
   compact.remove(QLatin1Char(' '));
   // A time after the date ("2026-12-24T10:00", "1405/10/03 12:30").
-  if (const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[T\\s]\\d{1,2}:")));
-      cut > 0)
+  static const QRegularExpression timeOfDay(QStringLiteral("[T\\s]\\d{1,2}:"));
+  if (const qsizetype cut = text.indexOf(timeOfDay); cut > 0)
     compact = text.left(cut).remove(QLatin1Char(' '));
   const QRegularExpressionMatch m = parts.match(compact);
   if (!m.hasMatch()) {

@@ -274,18 +274,25 @@ QString FirstSheetPath(Archive &archive, const ImportLimits &limits) {
 }  // namespace
 
 ImportSheet ReadXlsxFile(const QString &path, const ImportLimits &limits) {
-  ImportSheet sheet;
-  sheet.format = ImportFormat::Xlsx;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
+    ImportSheet sheet;
+    sheet.format = ImportFormat::Xlsx;
     sheet.error = QStringLiteral("فایل «%1» باز نشد").arg(QFileInfo(path).fileName());
     return sheet;
   }
   if (file.size() > limits.maxFileBytes) {
+    ImportSheet sheet;
+    sheet.format = ImportFormat::Xlsx;
     sheet.error = ImportTooLargeMessage();
     return sheet;
   }
-  const QByteArray packed = file.read(limits.maxFileBytes + 1);
+  return ReadXlsxBytes(file.read(limits.maxFileBytes + 1), limits);
+}
+
+ImportSheet ReadXlsxBytes(const QByteArray &packed, const ImportLimits &limits) {
+  ImportSheet sheet;
+  sheet.format = ImportFormat::Xlsx;
   if (packed.size() > limits.maxFileBytes) {
     sheet.error = ImportTooLargeMessage();
     return sheet;

@@ -12,3 +12,7 @@ ImportSheet ReadXlsxFile(const QString &, const ImportLimits &) {
       QStringLiteral("این نسخه برنامه فایل Excel را نمی خواند؛ آن را به صورت CSV ذخیره کنید");
   return sheet;
 }
+
+ImportSheet ReadXlsxBytes(const QByteArray &, const ImportLimits &limits) {
+  return ReadXlsxFile(QString(), limits);
+}

@@ -315,6 +315,19 @@ bool WriteAll(int fd, const QByteArray &bytes) {
   return true;
 }
 
+// The holder's hold on its lock file, which goes with its process. Other
+// programs only look at a new lock for an instant (a shared hold, let go at
+// once), so the hold is tried for a while. True as well where the filesystem
+// keeps no such holds: the others cannot see any there either.
+bool HoldFlock(int fd) {
+  for (int i = 0; i < 500; ++i) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    QThread::usleep(1000);
+  }
+  return false;
+}
+
 // The lock is as private as the book: owner only, or what the user opened
 // the book to (read and write only) so that those who share it see who has it.
 mode_t LockMode(const QString &lockPath) {
@@ -399,14 +412,20 @@ BookLock::Outcome BookLock::attempt(bool takeStale) {
       bool written = false;
 #if defined(Q_OS_UNIX)
       held->fd = fd;
-      // Held before it names anyone: a lock with a name is a held one.
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      written = WriteAll(fd, LockContents());
       struct stat st {};
       if (::fstat(fd, &st) == 0) {
         held->device = quint64(st.st_dev);
         held->inode = quint64(st.st_ino);
       }
+      // Held before it names anyone: a lock with a name is a held one.
+      if (!HoldFlock(fd)) {
+        // Another program looks at the new file for longer than it ever
+        // should: without its hold this lock would look dead to others.
+        // `held` removes it; it is made again after a moment.
+        if (contest.hasExpired()) return Outcome::HeldByOther;
+        continue;
+      }
+      written = WriteAll(fd, LockContents());
 #else
       held->file = std::move(file);
       written = held->file->write(LockContents()) >= 0 && held->file->flush();

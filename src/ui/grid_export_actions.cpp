@@ -226,7 +226,22 @@ void GridExportActions::reportUnwritten(const QString &path) {
   prompter_.showMessage(QStringLiteral("فایل %1 ذخیره نشد").arg(LeftToRightIsolate(path)));
 }
 
+QString IncompleteReportMessage(const QString &failedText) {
+  return QStringLiteral(
+             "این گزارش کامل تهیه نشده است («%1» خوانده نشد)؛ "
+             "چیزی ذخیره یا چاپ نشد")
+      .arg(failedText);
+}
+
+bool GridExportActions::refusesIncomplete() {
+  const QString why = source_.incomplete ? source_.incomplete() : QString();
+  if (why.isEmpty()) return false;
+  prompter_.showMessage(why);
+  return true;
+}
+
 bool GridExportActions::saveCsv() {
+  if (refusesIncomplete()) return false;
   const QString path = pickFile(QStringLiteral(".csv"), QStringLiteral("CSV|*.csv"));
   if (path.isEmpty()) return false;
   bool written = false;
@@ -239,6 +254,7 @@ bool GridExportActions::saveCsv() {
 }
 
 bool GridExportActions::savePdf() {
+  if (refusesIncomplete()) return false;
   const QString path = pickFile(QStringLiteral(".pdf"), QStringLiteral("PDF|*.pdf"));
   if (path.isEmpty()) return false;
   bool written = false;
@@ -251,6 +267,7 @@ bool GridExportActions::savePdf() {
 }
 
 bool GridExportActions::saveXlsx() {
+  if (refusesIncomplete()) return false;
   if (!XlsxExportAvailable() || !source_.workbook) return false;
   const QString path = pickFile(QStringLiteral(".xlsx"), QStringLiteral("Excel|*.xlsx"));
   if (path.isEmpty()) return false;
@@ -264,8 +281,12 @@ bool GridExportActions::saveXlsx() {
 }
 
 void GridExportActions::print() {
+  if (refusesIncomplete()) return;
   const ReportSheet sheet = source_.sheet();
   QPrinter printer(QPrinter::HighResolution);
+  // The resolution the PDF is made at, so the preview and the printer show
+  // the very pages of the PDF.
+  printer.setResolution(kSheetResolution);
   printer.setDocName(sheet.reportName);
   printer.setCreator(sheet.programName);
   SetSheetPageLayout(sheet, printer);

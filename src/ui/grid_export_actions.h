@@ -23,7 +23,13 @@ struct GridExportSource {
   std::function<QList<QStringList>()> records;  // the table as CSV records
   std::function<ReportSheet()> sheet;           // the printed pages
   std::function<XlsxReport()> workbook;         // the Excel workbook; unset: none
+  // Why the grid shows a report cut short, or empty when it is whole: such a
+  // report is neither saved nor printed, since it would read as a whole one.
+  std::function<QString()> incomplete;
 };
+
+// The sentence for a report that stopped at the text that did not read.
+QString IncompleteReportMessage(const QString &failedText);
 
 // The items that take a result grid out of its window: copy (Ctrl+C), save
 // as CSV, print with a preview (Ctrl+P), save as PDF and save as an Excel
@@ -80,6 +86,8 @@ class GridExportActions : public QObject {
   void showMenu(const QPoint &globalPos);
   QString pickFile(const QString &extension, const QString &filter);
   void reportUnwritten(const QString &path);
+  // Shows why and returns true when the grid's report is cut short.
+  bool refusesIncomplete();
   void guarded(const std::function<void()> &work);
 
   QAbstractItemView *view_;

@@ -373,11 +373,8 @@ class TestAccessCommandsGui : public QObject {
   void n27SaveFails() {
     QFETCH(bool, registered);
     QFETCH(bool, unreadableAmount);
-    SetDecimalSeparator(QChar(0x066B));
-    const auto separator = qScopeGuard([] { SetDecimalSeparator(QLatin1Char('.')); });
     if (unreadableAmount)
-      state_->table.setCell(LedgerTable::Amount, state_->table.rowCount() - 1,
-                            QStringLiteral("2.5"));
+      state_->table.setCell(LedgerTable::Amount, state_->table.rowCount() - 1, QStringLiteral("-"));
     else
       QDir().mkpath(LedgerFileIn(sub("new")));  // a folder where the file goes
     BookSaver saver(*state_, *prompter_);

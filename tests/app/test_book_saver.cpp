@@ -430,6 +430,29 @@ class TestBookSaver : public QObject {
     QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
   }
 
+  // Closing after the pause's save: the file already holds the book, so
+  // nothing is written again, unless the day's backup is still to be made.
+  void theExitWritesAgainOnlyWhatIsNotOnDisk() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QCOMPARE(saved.count(), 1);
+    // Past midnight: the new day's backup comes with a save.
+    b.day = SolarDate{1403, 4, 13};
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QCOMPARE(saved.count(), 2);
+    QVERIFY(QFile::exists(b.backup()));
+    // Changed elsewhere since: asked, never taken for the book.
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.prompter.choiceAnswers.enqueue(1);  // leave without saving
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::NotSaved);
+    QCOMPARE(b.prompter.choices.size(), 1);
+  }
+
   void leftoversOfInterruptedSavesGoOnlyWithTheLock() {
     QTemporaryDir dir;
     const QString leftover = QDir(dir.path()).filePath(QStringLiteral("doraradi.zrv.AbCdEf"));

@@ -333,13 +333,12 @@ class TestStartupGui : public QObject {
     AppHarness h;
     h.registerDataFolder();
     h.start();
-    // An amount typed with "." that the system's number format does not read.
-    SetDecimalSeparator(QLatin1Char('/'));
-    h.app->state().table.setCell(0, 1, QStringLiteral("1.5"));
+    // An amount that does not read: a lone "-".
+    h.app->state().table.setCell(0, 1, QStringLiteral("-"));
     QVERIFY(!h.close());
     QCOMPARE(h.prompter.errors.size(), 1);
     QVERIFY(!QFile::exists(h.ledgerPath()));
-    SetDecimalSeparator(QLatin1Char('.'));
+    h.app->state().table.setCell(0, 1, QStringLiteral("1.5"));
     QVERIFY(h.close());
     QVERIFY(QFile::exists(h.ledgerPath()));
   }

@@ -268,7 +268,7 @@ void TestTool::passwordGivenOnStandardInput_data() {
   QTest::newRow("export, a zero in front, no line end")
       << QStringList{"export", "--password-stdin"} << QByteArray("02580") << "secret";
   QTest::newRow("statement") << QStringList{"statement", "--password-stdin"} + kStatement
-                             << QByteArray("2580\n") << QStringLiteral("جمع 7,654,321");
+                             << QByteArray("2580\n") << QStringLiteral("\"7,654,321\",جمع\r\n");
   QTest::newRow("compare") << QStringList{"compare", "--password-stdin"} << QByteArray("2580\n")
                            << QStringLiteral("140304,\"7,654,321\"");
 }
@@ -359,7 +359,7 @@ void TestTool::persianYehReadsBackAsTyped() {
   QVERIFY2(listed.contains(QStringLiteral("\"85,000\",خرید چای,هزینه مواد غذایی,دی 1405\r\n")),
            found.out.constData());
   QVERIFY(!listed.contains(QStringLiteral("برنج")));
-  QVERIFY(listed.contains(QStringLiteral("جمع -85,000")));
+  QVERIFY(listed.contains(QStringLiteral("\"-85,000\",جمع\r\n")));
 
   const Run exported = RunTool({"export", path});
   QCOMPARE(exported.exitCode, 0);

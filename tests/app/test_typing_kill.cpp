@@ -5,7 +5,8 @@
 // counts as typed. At the end, SIGTERM saves everything before the program
 // goes.
 //
-// The number of kills is KAZHVAN_KILLS (6 unless set).
+// The number of kills is KAZHVAN_KILLS (6 unless set); KAZHVAN_TYPE_LOOP
+// names another build of the typing program.
 #include "app/settings_store.h"
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_generator.h"
@@ -75,7 +76,7 @@ void TestTypingKill::killedWhileTypingLosesNothingOlderThanThePause() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral(KAZHVAN_TYPE_LOOP),
+    child.start(qEnvironmentVariable("KAZHVAN_TYPE_LOOP", QStringLiteral(KAZHVAN_TYPE_LOOP)),
                 {settings, QString::number(first), QString::number(count),
                  QString::number(leaveOpen ? 1 : 0)});
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));

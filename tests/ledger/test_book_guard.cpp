@@ -139,6 +139,24 @@ class TestBookGuard : public QObject {
     QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
   }
 
+  // The dead program's process id now belongs to another, living program
+  // (here the system's first): nobody holds the lock file, so it is dead all
+  // the same; and a lock made before the machine last started is too.
+  void aProcessIdInUseAgainDoesNotKeepADeadLock_data() {
+    QTest::addColumn<QByteArray>("boot");
+    QTest::newRow("this boot") << QSysInfo::bootUniqueId();
+    QTest::newRow("an earlier boot") << QByteArray("0123-earlier-boot");
+  }
+  void aProcessIdInUseAgainDoesNotKeepADeadLock() {
+    QFETCH(QByteArray, boot);
+    QTemporaryDir dir;
+    Write(BookLock::LockPathIn(dir.path()), "1\nkazhvan\n" + BookLock::CurrentHost().toUtf8() +
+                                                "\n" + QSysInfo::machineUniqueId() + "\n" + boot +
+                                                "\nreza\n1700000000000\n");
+    BookLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
+  }
+
   // A lock cut short as it was made (a power failure) names nobody: once
   // it is not new, it keeps nobody out; a new one may be in the making.
   void aLockThatNamesNobodyIsTakenOverOnceOld_data() {

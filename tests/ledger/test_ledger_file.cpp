@@ -843,12 +843,12 @@ void TestLedgerFile::conversionErrorTouchesNothing() {
   const QString file = path("keep.zrv");
   const QByteArray old = WellFormed({{"9,000"}});
   QVERIFY(WriteFile(file, old));
-  LedgerTable t = TableWithAmounts({"1234567", "1.5"});
-  SetDecimalSeparator(QLatin1Char('/'));
+  // A lone "-" does not read as an amount. (An amount typed with "." once
+  // did not either where the system's separator is another; it reads now.)
+  LedgerTable t = TableWithAmounts({"1234567", "-"});
   const QString ledger = LedgerFileIn(dir_.path());
   BackupPlan plan{file, dir_.path(), 14000101};
   QVERIFY_THROWS_EXCEPTION(ConversionError, SaveLedger(file, t, 0, plan));
-  SetDecimalSeparator(QLatin1Char('.'));
   QCOMPARE(ReadFile(file), old);
   QCOMPARE(t.rowCount(), 3);
   QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("1234567"));

@@ -96,9 +96,12 @@ class TestMainExportWindow : public QObject {
     for (QAction *a : menu->actions())
       if (!a->isSeparator()) captions << a->text();
     // The export items follow the grid's own items.
-    QCOMPARE(captions.mid(captions.size() - 5),
-             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…",
-                          "ذخیره به صورت Excel…"}));
+    QCOMPARE(
+        captions.mid(captions.size() - 5),
+        (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…",
+                     (XlsxExportAvailable()
+                          ? QStringLiteral("ذخیره به صورت Excel…")
+                          : QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)"))}));
     menu->close();
   }
 
