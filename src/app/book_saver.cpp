@@ -4,6 +4,7 @@
 #include "app/prompter.h"
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
+#include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
@@ -616,6 +617,8 @@ void BookSaver::saveAtPause() {
   job->generation = generation_;
   BackgroundSave *work = job.get();
   job_ = std::move(job);
+  // Read once here, so that the save's thread only reads what is set.
+  (void)DecimalSeparator();
   thread_.reset(QThread::create([work] {
     const FileFingerprint now = FileFingerprint::Of(work->path);
     if (now.exists && !SameContent(now, work->known)) {
@@ -643,8 +646,14 @@ void BookSaver::saveAtPause() {
       work->writtenPlan = FileFingerprint::Of(planPath);
     }
   }));
-  connect(thread_.get(), &QThread::finished, this, &BookSaver::finishBackground,
-          Qt::QueuedConnection);
+  // A save already waited for must not end the next one early.
+  const quint64 number = ++jobNumber_;
+  connect(
+      thread_.get(), &QThread::finished, this,
+      [this, number] {
+        if (number == jobNumber_) finishBackground();
+      },
+      Qt::QueuedConnection);
   thread_->start();
 }
 

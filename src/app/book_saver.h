@@ -194,6 +194,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // changed while it was being written.
   quint64 generation_ = 0;
   std::unique_ptr<BackgroundSave> job_;
+  quint64 jobNumber_ = 0;
   std::unique_ptr<QThread> thread_;
   bool failureReported_ = false;
   bool backupFailureReported_ = false;

@@ -175,10 +175,10 @@ Tfm_import::Tfm_import(Prompter &prompter, QWidget *parent) : QDialog(parent), p
 }
 
 void Tfm_import::setSource(const QString &fileName, const ImportSheet &sheet,
-                           const LedgerTable &book, ImportMappingStore *store) {
+                           const LedgerTable &book, std::optional<ImportMappingStore> store) {
   sheet_ = sheet;
   book_ = &book;
-  store_ = store;
+  store_ = std::move(store);
   mapping_ = GuessMapping(sheet_);
   // Keyed by what the file looks like, not by what the user picks here.
   key_ = MappingKey(sheet_, mapping_.headerRow);

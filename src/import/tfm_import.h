@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class Prompter;
 class QCheckBox;
 class QComboBox;
@@ -23,9 +25,10 @@ class Tfm_import : public QDialog {
   explicit Tfm_import(Prompter &prompter, QWidget *parent = nullptr);
 
   // Resets the window for this file and book; the mapping starts from the
-  // one remembered for the file's header, else from a guess.
+  // one the store remembers for the file's header, else from a guess, and
+  // goes back into it on confirming. No store: nothing is remembered.
   void setSource(const QString &fileName, const ImportSheet &sheet, const LedgerTable &book,
-                 ImportMappingStore *store);
+                 std::optional<ImportMappingStore> store);
 
   const ImportMapping &mapping() const { return mapping_; }
   const ImportPlan &plan() const { return plan_; }
@@ -72,7 +75,7 @@ class Tfm_import : public QDialog {
   Prompter &prompter_;
   ImportSheet sheet_;
   const LedgerTable *book_ = nullptr;
-  ImportMappingStore *store_ = nullptr;
+  std::optional<ImportMappingStore> store_;
   QString key_;
   ImportMapping mapping_;
   ImportPlan plan_;

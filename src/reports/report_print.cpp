@@ -103,6 +103,34 @@ bool DrawWords(QPainter &painter, const QTextLine &line, const QPointF &origin,
 // run of text on its own, left to right, so the blanks and colons at the
 // ends of Persian runs move ("اسفند1403"); there a line goes word by word,
 // or else as glyphs already placed (which cost the preview far more memory).
+SheetText LayOutText(const QPainter &painter, double width, int flags, const QString &plain) {
+  const QString text = IsolateSignedNumbers(plain);
+  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+  option.setTextDirection(painter.layoutDirection());
+  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+  QTextLayout layout(text, painter.font(), painter.device());
+  layout.setTextOption(option);
+  SheetText out;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, out.height));
+    out.height += line.height();
+  }
+  layout.endLayout();
+  out.runs = layout.glyphRuns();
+  return out;
+}
+
+void DrawLaidOut(QPainter &painter, const QRectF &rect, int flags, const SheetText &text) {
+  QPointF origin(rect.left(), rect.top());
+  if (flags & Qt::AlignVCenter)
+    origin.ry() += (rect.height() - text.height) / 2;
+  else if (flags & Qt::AlignBottom)
+    origin.ry() += rect.height() - text.height;
+  for (const QGlyphRun &run : text.runs) painter.drawGlyphRun(origin, run);
+}
+
 void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &plain) {
   if (plain.isEmpty()) return;
   // A loss keeps its sign before its digits in a right-to-left line.
@@ -253,6 +281,11 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
   };
   place(Kind::Heading, -1, headingHeight_);
   place(Kind::Titles, -1, titlesHeight_);
+  // Texts that more than a few rows hold are shaped once when painted.
+  QHash<QString, int> seen;
+  for (const QStringList &row : sheet.rows)
+    for (const QString &text : row)
+      if (!text.isEmpty() && ++seen[text] == 4) repeated_.insert(text);
   for (int r = 0; r < sheet.rows.size(); ++r)
     placeRow(Kind::Row, r, cellHeight(sheet.rows[r], fonts_.cells, widths_));
   for (int r = 0; r < sheet.totalRows.size(); ++r)
@@ -302,7 +335,19 @@ void SheetPages::paintRow(QPainter &painter, const QStringList &cells,
     const QString text = cells.value(qsizetype(c));
     const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
     painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
-    DrawText(painter, inner, kTextFlags, text);
+    const bool picture =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    if (!picture && !text.isEmpty() && repeated_.contains(text)) {
+      // Shaped once for all the rows that hold it.
+      const QString key = text + QChar(0) + QString::number(c) + QChar(0) +
+                          QString::number(&font == &fonts_.titles);
+      auto it = laidOut_.constFind(key);
+      if (it == laidOut_.constEnd())
+        it = laidOut_.insert(key, LayOutText(painter, inner.width(), kTextFlags, text));
+      DrawLaidOut(painter, inner, kTextFlags, *it);
+    } else {
+      DrawText(painter, inner, kTextFlags, text);
+    }
     right -= widths[c];
   }
 }

@@ -3,11 +3,22 @@
 #include "reports/report_sheet.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QRectF>
+#include <QSet>
 
 #include <vector>
 
 class QPagedPaintDevice;
+
+// A cell's text laid out once: its glyph runs and their height, for a text
+// that many rows repeat (a heading, a month, an amount).
+struct SheetText {
+  QList<QGlyphRun> runs;
+  double height = 0;
+};
 class QPaintDevice;
 class QPainter;
 
@@ -69,6 +80,8 @@ class SheetPages {
   double summaryHeight_ = 0;
   double footerHeight_ = 0;
   std::vector<std::vector<Block>> pages_;
+  QSet<QString> repeated_;
+  mutable QHash<QString, SheetText> laidOut_;
 };
 
 // A4 in the sheet's orientation, with the program's margins.

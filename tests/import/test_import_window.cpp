@@ -167,6 +167,29 @@ class TestImportWindow : public QObject {
     });
   }
 
+  // The columns are the user's to choose: without a date column nothing can
+  // be added; a header row taken as data is listed as unreadable.
+  void columnChoices() {
+    runImport(Fixture("bank_persian_digits.csv"), [&](Tfm_import &p) {
+      QVERIFY(p.bt_ok->isEnabled());
+      p.cm_date->setCurrentIndex(p.cm_date->findData(-1));
+      QVERIFY(!p.bt_ok->isEnabled());
+      QCOMPARE(p.lb_summary->text(), Text(u"ستون تاریخ انتخاب نشده است"));
+      p.cm_date->setCurrentIndex(p.cm_date->findData(0));
+      QVERIFY(p.bt_ok->isEnabled());
+      p.ch_header->setChecked(false);
+      QVERIFY(p.lst_problems->item(0)->text().startsWith(Text(u"سطر 1:")));
+      QCOMPARE(p.cm_date->itemText(1), Text(u"ستون 1"));  // no names without the header
+      p.ch_header->setChecked(true);
+      QCOMPARE(p.cm_date->itemText(1), Text(u"ستون 1: تاریخ"));
+      // The book counts in tomans: the file's rials are divided.
+      p.cm_bookUnit->setCurrentIndex(1);
+      QVERIFY2(p.sg_rows->item(1, 5)->text().contains(QStringLiteral("125,000")),
+               qPrintable(p.sg_rows->item(1, 5)->text()));
+      QTest::mouseClick(p.bt_cancel, Qt::LeftButton);
+    });
+  }
+
   void cancelAddsNothing() {
     const int before = w->editor().table().rowCount();
     runImport(Fixture("statement.qif"), [&](Tfm_import &p) {

@@ -44,6 +44,19 @@ void WriteForeignLock(const QString &path, const QString &user, int ageSeconds) 
 // A process id that no process has: higher than the system hands out.
 constexpr qint64 kDeadPid = 0x7ffffff0;
 
+// Whether the test may start its programs as other users (the superuser,
+// with setpriv, and a contender those users may run).
+bool CanStartAsOtherUsers() {
+  if (::geteuid() != 0) return false;
+  QProcess probe;
+  probe.start(QStringLiteral("setpriv"),
+              {QStringLiteral("--reuid=2001"), QStringLiteral("--regid=2001"),
+               QStringLiteral("--clear-groups"), QStringLiteral("test"), QStringLiteral("-x"),
+               QStringLiteral(KAZHVAN_LOCK_CONTENDER)});
+  return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+         probe.exitCode() == 0;
+}
+
 int ModeOf(const QString &path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
@@ -51,12 +64,21 @@ int ModeOf(const QString &path) {
 }
 
 // A program of the test's own, racing for the lock (book_lock_contender).
+// uid: started as that user (the test runs as the superuser), or as the test's own.
 struct Contender {
   QProcess process;
-  void start(const QString &folder, bool take) {
+  void start(const QString &folder, bool take, int uid = -1) {
     QStringList args{folder};
     if (take) args << QStringLiteral("take");
-    process.start(QStringLiteral(KAZHVAN_LOCK_CONTENDER), args);
+    if (uid < 0) {
+      process.start(QStringLiteral(KAZHVAN_LOCK_CONTENDER), args);
+      return;
+    }
+    args.prepend(QStringLiteral(KAZHVAN_LOCK_CONTENDER));
+    args.prepend(QStringLiteral("--clear-groups"));
+    args.prepend(QStringLiteral("--regid=%1").arg(uid));
+    args.prepend(QStringLiteral("--reuid=%1").arg(uid));
+    process.start(QStringLiteral("setpriv"), args);
   }
   QByteArray line() {
     while (!process.canReadLine())
@@ -410,16 +432,43 @@ class TestBookGuard : public QObject {
     QCOMPARE(lock.holder().pid, QCoreApplication::applicationPid());
   }
 
+  // A folder where only a file's owner may remove it (the sticky bit): the
+  // dead program's lock cannot go, and the user is told so, not "in use".
+  void aDeadLockTheFolderKeepsIsToldSo() {
+    if (!CanStartAsOtherUsers()) QSKIP("needs the superuser and setpriv");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString path = BookLock::LockPathIn(dir.path());
+    WriteLock(path, kDeadPid, QSysInfo::machineHostName());
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 2003, 2003), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    Contender a;
+    a.start(dir.path(), false, 2001);
+    QCOMPARE(a.line(), QByteArray("ready"));
+    a.process.write("go\n");
+    QCOMPARE(a.line(), QByteArray("Stuck"));
+    a.process.closeWriteChannel();
+    QVERIFY(a.process.waitForFinished(10000));
+    QVERIFY(QFile::exists(path));
+  }
+
   // Two programs start at the same moment on one stale lock, many times
   // over: each time exactly one of them gets it, and the other is told who.
   void twoProgramsTakingOverOneStaleLockOneWins_data() {
     QTest::addColumn<bool>("foreign");
-    QTest::newRow("a dead program of this machine") << false;
-    QTest::newRow("another machine's, both users agree") << true;
+    QTest::addColumn<bool>("users");
+    QTest::newRow("a dead program of this machine") << false << false;
+    QTest::newRow("another machine's, both users agree") << true << false;
+    // A folder the family shares: two users start at once on the lock of a
+    // third user's program that died.
+    QTest::newRow("two users, a third's dead program") << false << true;
   }
   void twoProgramsTakingOverOneStaleLockOneWins() {
     QFETCH(bool, foreign);
+    QFETCH(bool, users);
+    if (users && !CanStartAsOtherUsers()) QSKIP("needs the superuser and setpriv");
     QTemporaryDir dir;
+    if (users) QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const QString path = BookLock::LockPathIn(dir.path());
     const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
@@ -427,9 +476,13 @@ class TestBookGuard : public QObject {
         WriteForeignLock(path, QStringLiteral("maryam"), 3600);
       else
         WriteLock(path, kDeadPid, QSysInfo::machineHostName());
+      if (users) {
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 2003, 2003), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+      }
       Contender a, b;
-      a.start(dir.path(), foreign);
-      b.start(dir.path(), foreign);
+      a.start(dir.path(), foreign, users ? 2001 : -1);
+      b.start(dir.path(), foreign, users ? 2002 : -1);
       QCOMPARE(a.line(), QByteArray("ready"));
       QCOMPARE(b.line(), QByteArray("ready"));
       a.process.write("go\n");

@@ -792,9 +792,10 @@ void Tfm_main::NImportClick() {
       return;
     }
     if (!fm_import_) fm_import_ = std::make_unique<Tfm_import>(prompter_, this);
-    ImportMappingStore store(importMapsPath_.isEmpty() ? ImportMappingStore::DefaultPath()
-                                                       : importMapsPath_);
-    fm_import_->setSource(QFileInfo(path).fileName(), sheet, state_.table, &store);
+    fm_import_->setSource(
+        QFileInfo(path).fileName(), sheet, state_.table,
+        ImportMappingStore(importMapsPath_.isEmpty() ? ImportMappingStore::DefaultPath()
+                                                     : importMapsPath_));
     if (fm_import_->exec() != QDialog::Accepted) return;
     // One step of the history; the totals follow and the save at the next
     // pause keeps it.
