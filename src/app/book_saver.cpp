@@ -214,14 +214,15 @@ void BookSaver::markUnsaved() {
   timer_.start();
 }
 
-void BookSaver::rememberFiles(const QString &path) {
-  known_ = FileFingerprint::Of(path);
+void BookSaver::rememberFiles(const QString &path, const LedgerFileInfo *read) {
+  known_ =
+      read ? FileFingerprint::OfRead(path, read->fileSize, read->md5) : FileFingerprint::Of(path);
   knownPlan_ = FileFingerprint::Of(BudgetPathFor(path));
 }
 
-void BookSaver::bookLoaded(bool mayReplace) {
+void BookSaver::bookLoaded(bool mayReplace, const LedgerFileInfo *read) {
   waitForBackground();
-  rememberFiles(state_.ledgerPath);
+  rememberFiles(state_.ledgerPath, read);
   rememberFolder();
   dirty_ = false;
   failureReported_ = false;

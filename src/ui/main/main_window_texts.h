@@ -43,6 +43,7 @@ inline const QString kNUndo = QString::fromUtf16(u"برگرداندن");
 inline const QString kNRedo = QString::fromUtf16(u"انجام دوباره");
 inline const QString kNBudget = QString::fromUtf16(u"بودجه ماهانه…");
 inline const QString kNBudgetReport = QString::fromUtf16(u"گزارش بودجه…");
+inline const QString kNHelp = QString::fromUtf16(u"راهنما");
 
 struct CategoryControl {
   int category;
