@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -217,6 +218,16 @@ class TestMainBudgetWindow : public QObject {
     for (int c = 1; c <= 10; ++c) a.set(c, amounts[c - 1]);
     plan.setFrom(140301, a);
     startWindow(plan);
+    // The test screen is smaller than the window: shown at its own size,
+    // without the scroll bars that fitting it to the screen gave it.
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("clientScroll"));
+    QVERIFY(scroll);
+    const QSize own = w->clientArea()->minimumSize();
+    for (int i = 0; i < 3 && scroll->viewport()->size() != own; ++i) {
+      w->resize(w->size() + own - scroll->viewport()->size());
+      QTest::qWait(20);
+    }
+    QCOMPARE(scroll->viewport()->size(), own);
     struct Entry {
       int category;
       const char *keys;
