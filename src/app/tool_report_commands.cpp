@@ -335,16 +335,7 @@ int RunBudgetCommand(const QStringList &arguments, QTextStream &out, QTextStream
     err << report.message << '\n';
     return kStopped;
   }
-  // The workbook takes the plain figures (no direction marks), amounts as numbers.
-  const auto workbook = [&](const ReportSheet &sheet) {
-    XlsxReport x;
-    x.sheetName = sheet.reportName;
-    x.titles = sheet.titles;
-    x.rows = BudgetRecords(report).mid(1);
-    x.amountColumns = {false, true, true, true, false};
-    x.notes = sheet.headingLines;
-    return x;
-  };
+  const auto workbook = [&](const ReportSheet &) { return BudgetXlsx(report, SolarToday()); };
   if (!WriteReport(
           output, BudgetRecords(report), [&] { return BudgetSheet(report, SolarToday()); },
           workbook, out, err))

@@ -158,3 +158,14 @@ QList<QStringList> BudgetRecords(const BudgetReport &report) {
   for (const BudgetReportRow &row : report.listed()) records << row.texts();
   return records;
 }
+
+XlsxReport BudgetXlsx(const BudgetReport &report, const SolarDate &printed) {
+  const ReportSheet sheet = BudgetSheet(report, printed);
+  XlsxReport x;
+  x.sheetName = sheet.reportName;
+  x.titles = sheet.titles;
+  x.rows = BudgetRecords(report).mid(1);
+  x.amountColumns = {false, true, true, true, false};
+  x.notes = sheet.headingLines;
+  return x;
+}

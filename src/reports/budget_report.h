@@ -4,6 +4,7 @@
 #include "ledger/budget_plan.h"
 #include "ledger/ledger_table.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 
 #include <QList>
 #include <QString>
@@ -57,3 +58,6 @@ QList<double> PlannedCostsOf(const BudgetPlan &plan, const QList<PeriodKey> &mon
 
 ReportSheet BudgetSheet(const BudgetReport &report, const SolarDate &printed);
 QList<QStringList> BudgetRecords(const BudgetReport &report);
+// The workbook: the plain figures (no direction marks), amounts as numbers;
+// its totals are the report's own rows.
+XlsxReport BudgetXlsx(const BudgetReport &report, const SolarDate &printed);

@@ -62,6 +62,7 @@ Tfm_budget_report::Tfm_budget_report(AppState &state, Prompter &prompter, QWidge
   source.fileStem = QStringLiteral("گزارش بودجه");
   source.records = [this] { return BudgetRecords(shown_); };
   source.sheet = [this] { return BudgetSheet(shown_, state_.today); };
+  source.workbook = [this] { return BudgetXlsx(shown_, state_.today); };
   exportActions = new GridExportActions(sg_budget, prompter_, source, this);
   exportActions->setShortcutContext(Qt::WindowShortcut);
   chartAction = new QAction(QStringLiteral("نمودار"), this);

@@ -197,6 +197,8 @@ class TestMainBudgetWindow : public QObject {
       for (QAction *a : {fm.exportActions->copyAction(), fm.exportActions->csvAction(),
                          fm.exportActions->printAction(), fm.exportActions->pdfAction()})
         menu << a->text();
+      // The Excel item as in the other reports, when this build writes workbooks.
+      QCOMPARE(fm.exportActions->xlsxAction()->isEnabled(), XlsxExportAvailable());
       fm.reject();
     });
     w->menuItem(QStringLiteral("NBudgetReport"))->trigger();
