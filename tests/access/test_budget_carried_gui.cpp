@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,11 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -205,6 +211,56 @@ class TestBudgetCarriedGui : public QObject {
     QCOMPARE(LoadBudgetPlan(BudgetPathFor(DailyBackupPath(sub("data"), 14050320)), backup),
              BudgetStatus::Complete);
     QVERIFY(prompter_->messages.isEmpty());
+  }
+
+  // The pause's save writes the plan as it was when the save began: a change
+  // made while it writes stays to be saved, and is saved at the next pause.
+  void planChangedDuringTheBackgroundSaveIsSavedNext() {
+    BookSaver saver(*state_, *prompter_);
+    saver.setClock([] { return SolarDate{1405, 3, 20}; });
+    saver.setPauseMs(60000);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    QSignalSpy saved(&saver, &BookSaver::saved);
+    state_->budget = Plan(1'000'000);
+    saver.planChanged();
+    saver.saveAtPause();
+    QVERIFY(saver.saving());
+    state_->budget = Plan(2'000'000);
+    saver.planChanged();
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(PlanIn(state_->ledgerPath) == Plan(1'000'000));
+    QVERIFY(saver.unsaved());
+    saver.saveAtPause();
+    QTRY_COMPARE(saved.count(), 2);
+    QVERIFY(PlanIn(state_->ledgerPath) == Plan(2'000'000));
+    QVERIFY(!saver.unsaved());
+    // Its own plan file is not taken for a change elsewhere.
+    QVERIFY(prompter_->choices.isEmpty());
+  }
+
+  // A plan another program changed is found by the pause's save too: asked
+  // about, and neither the book nor the plan is written over.
+  void backgroundSaveAsksAboutAPlanChangedElsewhere() {
+    BookSaver saver(*state_, *prompter_);
+    saver.setClock([] { return SolarDate{1405, 3, 20}; });
+    saver.setPauseMs(60000);
+    QVERIFY(SaveLedger(state_->ledgerPath, state_->table, 0, {}).ok);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    const QByteArray book = ReadAll(state_->ledgerPath);
+    QVERIFY(!book.isEmpty());
+    WriteFile(BudgetPathFor(state_->ledgerPath), BudgetPlanText(Plan(1)));
+    state_->budget = Plan(7'000'000);
+    saver.planChanged();
+    prompter_->choiceAnswers << 1;  // do not save
+    saver.saveAtPause();
+    QTRY_COMPARE(prompter_->choices.size(), 1);
+    QTRY_VERIFY(!saver.saving());
+    QVERIFY(prompter_->choices[0].contains(QStringLiteral("doraradi.budget")));
+    QVERIFY(PlanIn(state_->ledgerPath) == Plan(1));
+    QCOMPARE(ReadAll(state_->ledgerPath), book);
+    QCOMPARE(saver.savingOff(), BookSaver::SavingOff::ChangedElsewhere);
   }
 
   // A plan that could not be read nor kept aside is never written over.
