@@ -380,6 +380,8 @@ void TestBudgetPlan::tipText() {
 
 void TestBudgetPlan::outsideStepUndoesAndRedoes() {
   LedgerTable t = SmallBook();
+  t.setRowCount(4);  // the last line stays, as in the grid
+  t.setCell(LedgerTable::Amount, 2, QStringLiteral("8,000"));
   LedgerHistory history(t);
   BudgetPlan plan;
   auto change = [&](const BudgetPlan &after) {
@@ -395,23 +397,31 @@ void TestBudgetPlan::outsideStepUndoesAndRedoes() {
     LedgerHistory::Action typing(&history, {0, 1});
     t.setCell(LedgerTable::Amount, 1, QStringLiteral("30,000"));
   }
+  {
+    // A line deleted between two changes of the plan: a step of its own.
+    LedgerHistory::Action removal(&history);
+    t.removeRow(2);
+  }
   BudgetPlan second = first;
   second.setFrom(140701, Amounts(2000));
   change(second);
-  QCOMPARE(history.undoSteps(), 3);
+  QCOMPARE(history.undoSteps(), 4);
   QVERIFY(history.undo());
   QVERIFY(plan == first);
-  QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("30,000"));
+  QCOMPARE(t.rowCount(), 3);
+  QVERIFY(history.undo());
+  QCOMPARE(t.rowCount(), 4);
+  QCOMPARE(t.cell(LedgerTable::Amount, 2), QStringLiteral("8,000"));
+  QVERIFY(plan == first);
   QVERIFY(history.undo());
   QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("25,000"));
   QVERIFY(plan == first);
   QVERIFY(history.undo());
   QVERIFY(plan.empty());
   QVERIFY(!history.canUndo());
-  QVERIFY(history.redo());
-  QVERIFY(history.redo());
-  QVERIFY(history.redo());
+  for (int i = 0; i < 4; ++i) QVERIFY(history.redo());
   QVERIFY(plan == second);
+  QCOMPARE(t.rowCount(), 3);
   QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("30,000"));
 }
 
