@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -102,6 +103,31 @@ MainBudget::MainBudget(Tfm_main &window, AppState &state, BookSaver &saver)
   noteTimer_->setSingleShot(true);
   noteTimer_->setInterval(kNoteMs);
   connect(noteTimer_, &QTimer::timeout, note_, &QWidget::hide);
+  window_.installEventFilter(this);
+}
+
+bool MainBudget::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == &window_ && note_->isVisible()) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        // After the window's own layout has placed the grid.
+        QTimer::singleShot(0, this, [this] {
+          if (note_->isVisible()) placeNote();
+        });
+        break;
+      case QEvent::Hide:
+      case QEvent::WindowDeactivate:
+        note_->hide();
+        break;
+      case QEvent::WindowStateChange:
+        if (window_.isMinimized()) note_->hide();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 MainBudget::~MainBudget() = default;
@@ -180,13 +206,17 @@ void MainBudget::showNote(int category, qint64 planned, qint64 spent) {
       QStringLiteral("«%1» در این ماه از بودجه گذشت: %2 بیش از بودجه %3")
           .arg(PictureName(category), GroupedAmount(spent - planned), GroupedAmount(planned)));
   note_->adjustSize();
+  placeNote();
+  note_->show();
+  noteTimer_->start();
+}
+
+void MainBudget::placeNote() {
   // Over the grid's lower corner beside the pictures, clear of the cell typed in.
   QWidget *grid = window_.sg1;
   const QPoint corner = grid->mapToGlobal(
       QPoint(grid->width() - note_->width() - 8, grid->height() - note_->height() - 8));
   note_->move(corner);
-  note_->show();
-  noteTimer_->start();
 }
 
 void MainBudget::change(const BudgetPlan &plan) {

@@ -69,8 +69,14 @@ class MainBudget : public QObject {
   // The pictures' context menu.
   QMenu *pictureMenu() const { return menu_; }
 
+ protected:
+  // The note follows the window as it moves or is resized, and goes when the
+  // window is hidden, minimised or gives way to another window.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   void showNote(int category, qint64 planned, qint64 spent);
+  void placeNote();
 
   Tfm_main &window_;
   AppState &state_;

@@ -129,6 +129,29 @@ class TestMainBudgetWindow : public QObject {
     QVERIFY(!w->categoryButton(2)->toolTip().contains(QStringLiteral("بودجه")));
   }
 
+  // The note stays over the grid's corner as the window grows, and goes when
+  // the window is minimised.
+  void noteFollowsTheWindow() {
+    startWindow(FoodPlan(100'000));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("150+"));
+    QLabel *note = w->budget().note();
+    QVERIFY(note->isVisible());
+    auto corner = [&] {
+      QWidget *grid = w->sg1;
+      return grid->mapToGlobal(
+          QPoint(grid->width() - note->width() - 8, grid->height() - note->height() - 8));
+    };
+    QCOMPARE(note->pos(), corner());
+    const QPoint before = note->pos();
+    w->resize(w->width() + 200, w->height() + 120);
+    QTRY_VERIFY(note->pos() != before);
+    QCOMPARE(note->pos(), corner());
+    QVERIFY(note->isVisible());
+    w->showMinimized();
+    QTRY_VERIFY(!note->isVisible());
+  }
+
   void planWindowChangesFromAMonthAsOneUndoStep() {
     startWindow(FoodPlan(100'000));
     w->categoryButton(2)->click();
