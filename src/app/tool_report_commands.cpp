@@ -89,7 +89,7 @@ bool WriteReport(const Output &output, const QList<QStringList> &records,
       err << XlsxExportMissingMessage() << '\n';
       return false;
     }
-    written = WriteXlsxReport(workbook(sheet()), output.path);
+    written = WriteXlsxReport(workbook(sheet()), output.path, &why);
   } else if (output.format == QLatin1String("pdf")) {
     // The pages need Qt GUI, which main() starts for this format.
     written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
