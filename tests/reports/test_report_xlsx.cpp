@@ -1,6 +1,8 @@
 #include "import/import_plan.h"
 #include "import/import_sheet.h"
+#include "ledger/budget_plan.h"
 #include "ledger/categories.h"
+#include "reports/budget_report.h"
 #include "reports/comparison.h"
 #include "reports/report_sheet.h"
 #include "reports/report_xlsx.h"
@@ -168,6 +170,45 @@ class TestReportXlsx : public QObject {
     QVERIFY(Part(path, "xl/styles.xml").contains("Tahoma"));
     QVERIFY(Part(path, "xl/styles.xml").contains("#,##0"));
 #endif
+  }
+
+  // The budget report: the plain figures, amounts as numbers (the negative
+  // left of a passed budget too), the share used as text.
+  void budgetWorkbookReadsBack() {
+    if (!XlsxExportAvailable()) QSKIP("built without libxlsxwriter");
+    BudgetPlan plan;
+    BudgetAmounts a;
+    a.set(kRentAndHome, 1'500'000);
+    a.set(kFood, 50'000);
+    plan.setFrom(140301, a);
+    const BudgetReport report = BuildBudgetReport(SampleBook(), plan, 140304, 140304);
+    QVERIFY(!report.failed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.xlsx"));
+    QVERIFY(WriteXlsxReport(BudgetXlsx(report, {1403, 6, 1}), path));
+    if (!XlsxImportAvailable()) return;
+    const ImportSheet sheet = ReadImportFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    QCOMPARE(sheet.rows.front().cells, BudgetReportTitles());
+    // The nine costs, their total and the income, then the range and the date under them.
+    const std::vector<BudgetReportRow> listed = report.listed();
+    QCOMPARE(int(sheet.rows.size()), 1 + int(listed.size()) + 2);
+    for (size_t i = 0; i < listed.size(); ++i)
+      QCOMPARE(sheet.rows[i + 1].cells.value(0), listed[i].name);
+    auto rowNamed = [&](const QString &name) {
+      for (const ImportRow &row : sheet.rows)
+        if (row.cells.value(0) == name) return row.cells;
+      return QStringList();
+    };
+    auto nameOf = [&](int category) {
+      for (const BudgetReportRow &row : report.rows)
+        if (row.category == category) return row.name;
+      return QString();
+    };
+    QCOMPARE(rowNamed(nameOf(kRentAndHome)).mid(1),
+             QStringList({"1500000", "1000000", "500000", Text(u"67٪")}));
+    QCOMPARE(rowNamed(nameOf(kFood)).mid(1),
+             QStringList({"50000", "75000", "-25000", Text(u"150٪")}));
   }
 
   // The comparison in LibreOffice: months as text, every amount a number,
