@@ -5,6 +5,7 @@
 #include "dialogs/tfm_help.h"
 #include "ledger/categories.h"
 #include "support/app_harness.h"
+#include "text/amount_text.h"
 #include "ui/main/ledger_editor.h"
 #include "ui/main/persian_keyboard.h"
 #include "ui/main/tfm_main.h"
@@ -162,6 +163,54 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(t->cell(LedgerTable::Heading, 1), ChangedHeading(3));
     QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("4,000"));
     QCOMPARE(w->totalLabel(4)->text(), QString());
+  }
+
+  // Re-filing from the keyboard: the menu's item by its access keys, the
+  // question answered "بلي" with Tab and Space (Enter would say no). The
+  // totals follow at once, before any move of the cursor.
+  void totalsFollowAReFilingByKeyboard() {
+    startWindow(true);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("4000\r\r"));
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("4,000"));
+    QString asked;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      asked = modal->findChild<QLabel *>(QStringLiteral("lb_ques"))->text();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btn_yes"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    QTest::keyClick(w->sg1, Qt::Key_2, Qt::AltModifier);
+    QMenu *menu = w->menuItem(QStringLiteral("N2"))->menu();
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_5);
+    QTRY_COMPARE(asked, QStringLiteral("سرفصل ثبت تغییر داده شود؟"));
+    QTRY_COMPARE(t->cell(LedgerTable::Heading, 1), ChangedHeading(3));
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->currentRow(), 1);
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
+    QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("4,000"));
+    QCOMPARE(w->totalLabel(4)->text(), QString());
+  }
+
+  // An amount with a fraction counts as typed: 2,500.5 and 1,000 make
+  // 3,500.5 under the food picture; the point is named on the line under
+  // the grid and a second one is refused there.
+  void aFractionCountsAsTyped() {
+    startWindow(false);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("2500."));
+    QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::PointTypedNote());
+    type(QStringLiteral("5."));
+    QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::SecondPointRefusedNote());
+    QCOMPARE(ParseAmount(t->cell(LedgerTable::Amount, 1)), 2500.5);
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("2,500.5"));
+    type(QStringLiteral("\rنان\r"));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("1+"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("3,500.5"));
+    QVERIFY(h->prompter.messages.isEmpty());
   }
 
   // A line just started from a picture has no amount yet; the month's
