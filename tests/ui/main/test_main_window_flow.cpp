@@ -311,13 +311,26 @@ class TestMainWindowFlow : public QObject {
     QTextBrowser *guide = w->fm_help()->browser;
     const QString text = guide->toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
+    // Every topic a family needs has a section of its own, and the text
+    // names what a user looks for.
     for (const char16_t *topic :
-         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv"})
+         {u"قدم‌های اول", u"ده تصویر", u"کلیدهای + و -", u"کلیدها", u"گزارش‌ها", u"نمودارها",
+          u"چاپ، PDF", u"تکرار ماه", u"برگرداندن تغییرات", u"رمز عبور", u"آنچه رمز نمی‌کند",
+          u"نسخه در مسیر دلخواه", u"برگرداندن:", u"نسخه پشتیبان روزانه", u"محل نگهداری دفتر",
+          u"doraradi.zrv", u"Ctrl+Z", u"ممیز"})
       QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
     QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
-    QVERIFY(!guide->document()
-                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("main_window.png")))
-                 .isNull());
+    // Its pictures, every one of them there.
+    QStringList pictures;
+    for (QTextBlock b = guide->document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          pictures << it.fragment().charFormat().toImageFormat().name();
+    QVERIFY2(pictures.size() >= 5, qPrintable(pictures.join(QLatin1Char(' '))));
+    for (const QString &picture : pictures) {
+      const QVariant image = guide->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+      QVERIFY2(!image.isNull(), qPrintable(picture));
+    }
     if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
       w->fm_help()->grab().save(qEnvironmentVariable("KAZHVAN_GUIDE_SHOT"));
     // The menu item brings the same window back.
