@@ -51,7 +51,8 @@ const QString &NoCaption() {
 
 const QString &AmountHint() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در 100 "
+      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در "
+      "100 "
       "ضرب "
       "می‌کند"
       " (25 و سپس + می‌شود 25,000)؛ نقطه ممیز اعشار است");
@@ -59,7 +60,8 @@ const QString &AmountHint() {
 }
 const QString &LetterNote() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ فقط رقم‌ها، نقطه و کلیدهای + و - پذیرفته "
+      "در ستون مبلغ فقط رقم‌ها، نقطه و کلیدهای + و - "
+      "پذیرفته "
       "می‌شوند؛ «%1» "
       "وارد "
       "نشد");
@@ -72,8 +74,7 @@ const QString &PointNote() {
   return text;
 }
 const QString &SecondPointNote() {
-  static const QString text = QStringLiteral(
-      "مبلغ یک ممیز بیشتر ندارد؛ نقطه دوم وارد نشد");
+  static const QString text = QStringLiteral("مبلغ یک ممیز بیشتر ندارد؛ نقطه دوم وارد نشد");
   return text;
 }
 const QString &ProductNote() {
@@ -420,6 +421,16 @@ bool LedgerEditor::CheckAmount() {
     return false;
   }
   return true;
+}
+
+int LedgerEditor::NextRowToCheck(int row) const {
+  const int count = table_.rowCount();
+  // The facts read the digits as CheckAmount does; 1 or more there is a
+  // text without a leading "-" whose digits read, so the check passes.
+  const int known = std::min(count, int(facts_.size()));
+  row = std::max(row, 1);
+  while (row < known && facts_[size_t(row)].amount >= 1) ++row;
+  return std::min(row, count);
 }
 
 void LedgerEditor::N13Click() {

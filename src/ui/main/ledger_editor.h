@@ -104,6 +104,10 @@ class LedgerEditor : public LedgerTable::Listener {
   void sg1Click();
   void sg1Exit();
   bool CheckAmount();
+  // The first row from `row` on for which CheckAmount, were it current,
+  // might say anything but true: the rows before it hold an amount of at
+  // least 1. The row count when there is none.
+  int NextRowToCheck(int row) const;
 
   // One accepted amount character (IsAmountKey) applied to the buffer:
   // "+" x1000, "-" x100, backspace drops the last character while the buffer

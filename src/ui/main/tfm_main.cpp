@@ -1343,9 +1343,12 @@ void Tfm_main::runStartup() {
     editor_->RecomputeTotals();
     // 8. Row walk, stopping at the first row without an amount. The cursor
     // moves row by row; the totals are recomputed once, when the walk ends.
+    // Rows known to hold an amount pass the check without a word: the walk
+    // goes straight past them.
     {
       LedgerTable::BulkUpdate bulk(table);
-      for (int row = 1; row < table.rowCount(); ++row) {
+      for (int row = editor_->NextRowToCheck(1); row < table.rowCount();
+           row = editor_->NextRowToCheck(row + 1)) {
         table.setCurrentRow(row);
         if (!editor_->CheckAmount()) break;
       }

@@ -470,7 +470,8 @@ class TestLedgerEditor : public QObject {
     editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
     QCOMPARE(type("1.5+-"), (QStringList{"1", "1.", "1.5", "1,500", "150,000"}));
     editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
-    QCOMPARE(type("1.2345-"), (QStringList{"1", "1.", "1.2", "1,.23", "1.,234", "1.2,345", "123,.45"}));
+    QCOMPARE(type("1.2345-"),
+             (QStringList{"1", "1.", "1.2", "1,.23", "1.,234", "1.2,345", "123,.45"}));
     // The Persian keyboard's decimal separator types the point.
     editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
     QCOMPARE(type(QString::fromUtf16(u"2\u066B5")), (QStringList{"2", "2.", "2.5"}));
@@ -649,6 +650,33 @@ class TestLedgerEditor : public QObject {
     QVERIFY(!editor->CheckAmount());
     editor->sg1Exit();
     QVERIFY(prompter.messages.isEmpty());
+  }
+
+  // The start-up's walk goes past the rows NextRowToCheck skips: each of
+  // them passes CheckAmount without a word, and the row it stops at is one
+  // the check may refuse.
+  void theRowsSkippedPassTheCheck() {
+    const QStringList amounts{
+        "5", "1,000", "0.5", "", "0", "-3", ",-4", "7-", "x", "99999999999999999999", "12", "0,0"};
+    QStringList rows;
+    for (const QString &a : amounts) rows << Row(a, "", 2, Tir());
+    start(rows, 0, 1, false);  // the totals would stop at the amount past 64 bits
+    QList<int> stops;
+    for (int from = 1; from < table.rowCount(); ++from) {
+      const int next = editor->NextRowToCheck(from);
+      QVERIFY(next >= from);
+      for (int r = from; r < next; ++r) {
+        table.setCurrentRow(r);
+        QVERIFY2(editor->CheckAmount(), qPrintable(amounts[r - 1]));
+        QVERIFY(prompter.messages.isEmpty());
+      }
+      if (next == from) stops << from;
+    }
+    // "", "0", "-3", ",-4" (a sign after a comma reads as one in the facts),
+    // "x", the amount past 64 bits, "0,0".
+    QCOMPARE(stops, (QList<int>{4, 5, 6, 7, 9, 10, 12}));
+    QCOMPARE(editor->NextRowToCheck(12), 12);
+    QCOMPARE(editor->NextRowToCheck(13), table.rowCount());
   }
 
   void leavingTheGridChecksButIsNeverRefused() {

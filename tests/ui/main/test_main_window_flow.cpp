@@ -314,10 +314,10 @@ class TestMainWindowFlow : public QObject {
     // Every topic a family needs has a section of its own, and the text
     // names what a user looks for.
     for (const char16_t *topic :
-         {u"قدم‌های اول", u"ده تصویر", u"کلیدهای + و -", u"کلیدها", u"گزارش‌ها", u"نمودارها",
-          u"چاپ، PDF", u"تکرار ماه", u"برگرداندن تغییرات", u"رمز عبور", u"آنچه رمز نمی‌کند",
-          u"نسخه در مسیر دلخواه", u"برگرداندن:", u"نسخه پشتیبان روزانه", u"محل نگهداری دفتر",
-          u"doraradi.zrv", u"Ctrl+Z", u"ممیز"})
+         {u"قدم‌های اول", u"ده تصویر", u"کلیدهای + و -", u"کلیدها", u"گزارش‌ها",
+          u"نمودارها", u"چاپ، PDF", u"تکرار ماه", u"برگرداندن تغییرات", u"رمز عبور",
+          u"آنچه رمز نمی‌کند", u"نسخه در مسیر دلخواه", u"برگرداندن:",
+          u"نسخه پشتیبان روزانه", u"محل نگهداری دفتر", u"doraradi.zrv", u"Ctrl+Z", u"ممیز"})
       QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
     QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
     // Its pictures, every one of them there.
@@ -328,7 +328,8 @@ class TestMainWindowFlow : public QObject {
           pictures << it.fragment().charFormat().toImageFormat().name();
     QVERIFY2(pictures.size() >= 5, qPrintable(pictures.join(QLatin1Char(' '))));
     for (const QString &picture : pictures) {
-      const QVariant image = guide->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+      const QVariant image =
+          guide->document()->resource(QTextDocument::ImageResource, QUrl(picture));
       QVERIFY2(!image.isNull(), qPrintable(picture));
     }
     if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
