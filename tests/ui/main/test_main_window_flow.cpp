@@ -12,11 +12,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -268,14 +271,20 @@ class TestMainWindowFlow : public QObject {
   }
 
   // The window grows: the grid takes the room, the pictures keep to the
-  // right-hand edge at their size. Smaller than its own size, the client
-  // area scrolls instead of being cut off. It never starts larger than the
+  // right-hand edge at their size. A little smaller than its own size, the
+  // grid and the pictures give up height; smaller still, the client area
+  // scrolls instead of being cut off. It never starts larger than the
   // screen's free area.
   void theWindowGrowsAndFitsTheScreen() {
     startWindow(false);
     const QRect free = w->screen()->availableGeometry();
     QVERIFY(free.contains(w->frameGeometry()));
-    QCOMPARE(w->clientArea()->size().expandedTo(QSize(1018, 669)), w->clientArea()->size());
+    // Its own size where the screen has room for it (the offscreen screen
+    // is 800 x 800: too narrow, so it scrolls sideways too).
+    if (free.width() >= 1100 && free.height() >= 800)
+      QCOMPARE(w->clientArea()->size(), QSize(1018, 669));
+    else
+      QVERIFY(w->clientArea()->height() >= 569);
     w->resize(1400, 1000);
     QTRY_VERIFY(w->clientArea()->width() > 1018);
     const int grow = w->clientArea()->width() - 1018;
@@ -291,9 +300,43 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->pl_key->y(), 548 + tall);
     w->menuItem(QStringLiteral("N25"))->trigger();
     QCOMPARE(w->sg1->height(), 590 + tall);
+    // A little shorter than its own size (a task bar at 1.5x), the grid and
+    // the rows of pictures give up height, each total still under its
+    // picture, the scope switch still at the bottom: all in sight.
+    w->resize(1018, w->height() - tall - 50);
+    QTRY_COMPARE(w->clientArea()->height(), 619);
+    QCOMPARE(w->clientScroll()->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(w->sg1->geometry().height(), 540);
+    QCOMPARE(w->Panel1->height(), 606);
+    const int labelUnder[11] = {0, 1, 4, 6, 8, 9, 3, 5, 7, 10, 2};  // by category
+    for (int c = 1; c <= 10; ++c) {
+      const QRect picture = w->categoryButton(c)->geometry();
+      const QRect total = w->totalLabel(labelUnder[c])->geometry();
+      QCOMPARE(total.size(), QSize(100, 20));
+      QVERIFY(picture.height() >= 89);
+      QVERIFY2(total.top() >= picture.bottom() && total.top() - picture.bottom() <= 4,
+               qPrintable(QString::number(c)));
+      // As at its own size, where the last totals reach the switch's frame.
+      QVERIFY(total.bottom() <= w->rg1->geometry().top() + 1);
+    }
+    QVERIFY(w->rg1->geometry().bottom() < w->Panel1->height());
+    // Shorter still, the client area scrolls instead of being cut off.
+    // (A few pixels of width go from the grid, for a fractional scale's
+    // rounding.)
     w->resize(700, 500);
+    QTRY_COMPARE(w->clientArea()->size(), QSize(1010, 569));
+    QVERIFY(w->clientScroll()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 770, 490));
+    QCOMPARE(w->Panel1->x(), 1010 - 213);
+    // Back at its own size, every control where it always stood.
+    w->resize(w->width() + 400, w->height() + 300);
+    QTRY_VERIFY(w->clientArea()->height() > 669);
+    w->resize(w->width() - (w->clientArea()->width() - 1018),
+              w->height() - (w->clientArea()->height() - 669));
     QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
-    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+    QCOMPARE(w->categoryButton(6)->geometry(), QRect(105, 122, 100, 99));
+    QCOMPARE(w->totalLabel(9)->geometry(), QRect(2, 585, 100, 20));
+    QCOMPARE(w->rg1->geometry().topLeft(), QPoint(5, 603));
   }
 
   // F1 and the last item of "3- سایر" open the Persian guide, right to left,
