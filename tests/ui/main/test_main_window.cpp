@@ -116,11 +116,7 @@ class TestMainWindow : public QObject {
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(focus(), w->sg1);
-    // The offscreen screen (800 x 800) is narrower than the window, which
-    // starts fitted to it; the layout is checked at the window's own size.
-    const QSize lack = QSize(1018, 669) - w->clientScroll()->maximumViewportSize();
-    w->resize(w->size() + lack);
-    QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
+    QVERIFY(h->mainWindowAtOwnSize());
     h->prompter.clear();
   }
   void cleanup() {

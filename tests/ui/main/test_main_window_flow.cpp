@@ -356,11 +356,27 @@ class TestMainWindowFlow : public QObject {
     QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
     // Every topic a family needs has a section of its own, and the text
     // names what a user looks for.
-    for (const char16_t *topic :
-         {u"قدم‌های اول", u"ده تصویر", u"کلیدهای + و -", u"کلیدها", u"گزارش‌ها",
-          u"نمودارها", u"چاپ، PDF", u"تکرار ماه", u"برگرداندن تغییرات", u"رمز عبور",
-          u"آنچه رمز نمی‌کند", u"نسخه در مسیر دلخواه", u"برگرداندن:",
-          u"نسخه پشتیبان روزانه", u"محل نگهداری دفتر", u"doraradi.zrv", u"Ctrl+Z", u"ممیز"})
+    for (const char16_t *topic : {u"قدم‌های اول",
+                                  u"ده تصویر",
+                                  u"کلیدهای + و -",
+                                  u"کلیدها",
+                                  u"گزارش‌ها",
+                                  u"نمودارها",
+                                  u"چاپ، PDF",
+                                  u"تکرار ماه",
+                                  u"برگرداندن تغییرات",
+                                  u"رمز عبور",
+                                  u"آنچه رمز نمی‌کند",
+                                  u"نسخه در مسیر دلخواه",
+                                  u"برگرداندن:",
+                                  u"نسخه پشتیبان روزانه",
+                                  u"محل نگهداری دفتر",
+                                  u"doraradi.zrv",
+                                  u"Ctrl+Z",
+                                  u"ممیز",
+                                  u"بودجه ماهانه…",
+                                  u"گزارش بودجه…",
+                                  u"doraradi.budget"})
       QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
     QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
     // Its pictures, every one of them there.
@@ -369,14 +385,19 @@ class TestMainWindowFlow : public QObject {
       for (auto it = b.begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().isImageFormat())
           pictures << it.fragment().charFormat().toImageFormat().name();
-    QVERIFY2(pictures.size() >= 5, qPrintable(pictures.join(QLatin1Char(' '))));
+    QVERIFY2(pictures.size() >= 7, qPrintable(pictures.join(QLatin1Char(' '))));
     for (const QString &picture : pictures) {
       const QVariant image =
           guide->document()->resource(QTextDocument::ImageResource, QUrl(picture));
       QVERIFY2(!image.isNull(), qPrintable(picture));
     }
-    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
-      w->fm_help()->grab().save(qEnvironmentVariable("KAZHVAN_GUIDE_SHOT"));
+    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT")) {
+      const QString shot = qEnvironmentVariable("KAZHVAN_GUIDE_SHOT");
+      w->fm_help()->grab().save(shot);
+      guide->scrollToAnchor(QStringLiteral("budget"));
+      w->fm_help()->grab().save(
+          QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_budget.png")));
+    }
     // The menu item brings the same window back.
     w->fm_help()->hide();
     item->trigger();
