@@ -209,6 +209,9 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::SecondPointRefusedNote());
     QCOMPARE(ParseAmount(t->cell(LedgerTable::Amount, 1)), 2500.5);
     QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("2,500.5"));
+    // The cell holds the file's grouping; the grid shows the total's.
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("250,0.5"));
+    QCOMPARE(w->sg1->currentIndex().data().toString(), QStringLiteral("2,500.5"));
     type(QStringLiteral("\rنان\r"));
     w->categoryButton(2)->click();
     type(QStringLiteral("1+"));
