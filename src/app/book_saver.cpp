@@ -526,7 +526,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
   if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
-  waitForBackground();
+  waitForBackground(mayAsk);
   // What is typed in an open editor is part of the book.
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const bool asked = occasion == Occasion::Exit || occasion == Occasion::Command;
@@ -620,8 +620,11 @@ void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &writ
 
 void BookSaver::saveAtPause() {
   if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return;
-  if (job_) {
-    // One save at a time: this change waits for the next pause.
+  // One save at a time: this change waits for the next pause. While the
+  // book is being written into another folder (mayWriteIn until bookMoved,
+  // a question open between them), a save here would write that folder's
+  // backup of the day before the book it replaces is kept in it.
+  if (job_ || pending_) {
     timer_.start();
     return;
   }
@@ -688,13 +691,13 @@ void BookSaver::saveAtPause() {
   thread_->start();
 }
 
-void BookSaver::waitForBackground() {
+void BookSaver::waitForBackground(bool mayAsk) {
   if (!thread_) return;
   thread_->wait();
-  finishBackground();
+  finishBackground(mayAsk);
 }
 
-void BookSaver::finishBackground() {
+void BookSaver::finishBackground(bool mayAsk) {
   if (!thread_ || !job_) return;
   thread_->wait();
   thread_.reset();
@@ -703,13 +706,15 @@ void BookSaver::finishBackground() {
   const bool changedSince = job->generation != generation_;
   if (job->changedElsewhere) {
     // Asked as any save asks, on this thread, with the book as it is now.
-    save(Occasion::Pause);
+    // A question nobody answers would hold up the end of the session.
+    if (mayAsk) save(Occasion::Pause);
     return;
   }
   if (job->conversionFailed) {
+    setFailing(true);
+    if (!mayAsk) return;
     if (!failureReported_) prompter_.showError(job->conversionMessage);
     failureReported_ = true;
-    setFailing(true);
     return;
   }
   if (!job->result.ok) {
@@ -717,12 +722,13 @@ void BookSaver::finishBackground() {
                             ? kSaveFailed + QLatin1Char('\n') + Shown(job->path)
                             : job->result.error;
     setFailing(true);
+    if (!mayAsk) return;
     if (!failureReported_) report(why + QLatin1Char('\n') + kRetryAtPause);
     failureReported_ = true;
     return;
   }
   if (!changedSince) dirty_ = false;
-  savedWhole(job->result, job->written, job->writtenPlan, true);
+  savedWhole(job->result, job->written, job->writtenPlan, mayAsk);
   if (dirty_) timer_.start();
 }
 
@@ -774,7 +780,7 @@ QString BookSaver::saveCopyBeside() {
 
 QString BookSaver::keepUnsavedCopy() {
   if (!active_) return {};
-  waitForBackground();
+  waitForBackground(false);
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   if (!dirty_) return {};
   const QString path = state_.ledgerPath;

@@ -91,9 +91,11 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // during it is saved at the next pause. Whatever needs the user (a file
   // changed elsewhere) comes back here and is asked as save() asks it.
   void saveAtPause();
-  // Whether a save runs in the background now; waits for it to end.
+  // Whether a save runs in the background now; waits for it to end. With
+  // mayAsk false (nobody is there to answer) what that save found is not
+  // asked nor told: the caller's own save, or the next one, meets it again.
   bool saving() const { return bool(job_); }
-  void waitForBackground();
+  void waitForBackground(bool mayAsk = true);
   // A key or a click: the pause starts again.
   void activity();
   // The plan beside the book changed: saved at the pause like the table.
@@ -184,7 +186,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void rememberFiles(const QString &path, const LedgerFileInfo *read = nullptr);
   QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
   struct BackgroundSave;
-  void finishBackground();
+  void finishBackground(bool mayAsk = true);
   // The bookkeeping of a save that wrote the book whole.
   void savedWhole(const SaveResult &result, const FileFingerprint &written,
                   const FileFingerprint &writtenPlan, bool mayAsk);
@@ -199,7 +201,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   QString pendingFolder_;
   FileFingerprint known_;
   FileFingerprint knownPlan_;  // the plan beside the book, as last read or saved
-  QString folder_;  // the book's folder when its identity was taken
+  QString folder_;             // the book's folder when its identity was taken
   FolderIdentity folderId_;
   std::function<bool()> editPending_;
   std::function<void()> commitEdit_;

@@ -539,6 +539,51 @@ class TestAccessCommandsGui : public QObject {
     QVERIFY(!QFile::exists(DailyBackupPath(folder, DateKey(state_->today))));
   }
 
+  // The question about the book already in the new folder lets a pause come:
+  // no save starts then, so the day's backup there keeps the book the move
+  // replaces, not the one moving in.
+  void n27PauseDuringTheQuestionWaitsForTheMove() {
+    const QString there = WriteOtherBook(sub("new"), 0, {"x"});
+    BookSaver saver(*state_, *prompter_);
+    saver.setClock([&] { return state_->today; });
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &f) { return saver.mayWriteIn(f); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    commands_->setBackupDay([&] { return saver.backupDateKey(); });
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QVERIFY(saver.unsaved());
+    bool savedDuring = false;
+    prompter_->whileChoosing = [&](const QString &) {
+      saver.saveAtPause();
+      savedDuring = saver.saving();
+    };
+    prompter_->choiceAnswers << 0;  // replace it
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("new"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->choices.size(), 1);
+    QVERIFY(!savedDuring);
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(there, t, p), LoadStatus::Complete);
+    QCOMPARE(Descriptions(t), QStringList({"a", "b", "c"}));
+    QCOMPARE(LoadLedger(DailyBackupPath(sub("new"), DateKey(state_->today)), t, p),
+             LoadStatus::Complete);
+    QCOMPARE(Descriptions(t), QStringList({"x"}));
+    // Once moved, the pauses save the book again.
+    AddRow(state_->table, QStringLiteral("4,000"), QStringLiteral("d"));
+    saver.saveAtPause();
+    QVERIFY(saver.saving());
+    saver.waitForBackground();
+    QCOMPARE(LoadLedger(there, t, p), LoadStatus::Complete);
+    QCOMPARE(Descriptions(t), QStringList({"a", "b", "c", "d"}));
+  }
+
   // The message that the book moved lets a pause save it: that save goes to
   // the moved book, held and known, and asks nothing.
   void n27PauseDuringMessageSavesMovedBook() {

@@ -511,6 +511,42 @@ class TestBookSaver : public QObject {
     QVERIFY(LedgerFileIsWhole(b.state.ledgerPath));
   }
 
+  // The session ends (SIGTERM) while the pause's save runs and that save
+  // comes back with something to ask or tell: nobody is there to answer, so
+  // nothing is shown, and the end goes on to keep the book.
+  void theSessionsEndAsksNothingOfABackgroundSave_data() {
+    QTest::addColumn<bool>("changedElsewhere");
+    QTest::newRow("file changed elsewhere") << true;
+    QTest::newRow("file not written") << false;
+  }
+  void theSessionsEndAsksNothingOfABackgroundSave() {
+    QFETCH(bool, changedElsewhere);
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    if (changedElsewhere) {
+      theirs[theirs.size() - 1] = 'X';
+      WriteBytes(b.state.ledgerPath, theirs);
+    } else {
+      b.state.ledgerPath = QDir(b.dir.path()).filePath(QStringLiteral("gone/doraradi.zrv"));
+    }
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    QVERIFY(b.saver->saving());
+    QVERIFY(b.saver->save(BookSaver::Occasion::SessionEnd, false) != BookSaver::Outcome::Saved);
+    QVERIFY(!b.saver->saving());
+    QVERIFY(b.prompter.choices.isEmpty());
+    QVERIFY(b.prompter.messages.isEmpty() && b.prompter.errors.isEmpty());
+    QVERIFY(b.saver->unsaved());
+    const QString kept = b.saver->keepUnsavedCopy();
+    QVERIFY(!kept.isEmpty());
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(kept, t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("1,000"));
+    if (changedElsewhere) QCOMPARE(Bytes(LedgerFileIn(b.dir.path())), theirs);
+  }
+
   // A file changed elsewhere is found by the background save and asked
   // about here, with the book as it is then.
   void aBackgroundSaveAsksAboutAFileChangedElsewhere() {

@@ -33,6 +33,8 @@ class QueuedPrompter : public Prompter {
 
   // Runs while a message is up, as a modal box lets timers run.
   std::function<void(const QString &)> whileShown;
+  // Runs while a choice is up, likewise.
+  std::function<void(const QString &)> whileChoosing;
 
   void showMessage(const QString &text) override {
     messages << text;
@@ -46,6 +48,7 @@ class QueuedPrompter : public Prompter {
   }
   int choose(const QString &text, const QStringList &, int) override {
     choices << text;
+    if (whileChoosing) whileChoosing(text);
     return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
   }
   int chooseFromList(const QString &text, const QStringList &items, int) override {
