@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 class RecordingListener : public LedgerTable::Listener {
@@ -79,6 +81,7 @@ class TestLedgerTable : public QObject {
   void listenersHearChangesOnce();
   void copiesAreOtherTables();
   void cellCopiedFarPastTheStoredRows();
+  void aCopyWrittenOnAnotherThreadLeavesTheTableWhole();
 };
 
 void TestLedgerTable::newTable() {
@@ -243,6 +246,33 @@ void TestLedgerTable::cellCopiedFarPastTheStoredRows() {
   t.setCell(1, 1, QStringLiteral("نان و شیر"));
   t.setCell(1, 5000, t.cell(1, 1));
   QCOMPARE(t.cell(1, 5000), QStringLiteral("نان و شیر"));
+}
+
+void TestLedgerTable::aCopyWrittenOnAnotherThreadLeavesTheTableWhole() {
+  // As the save at a pause does: a copy goes to another thread, which tidies
+  // it (writing into the blocks it shares) while the window writes on. Each
+  // keeps its own cells; run under the thread sanitizer, a write into a block
+  // still shared shows.
+  LedgerTable t;
+  t.setRowCount(600);
+  for (int r = 1; r < 600; ++r) t.setCell(0, r, QString::number(r));
+  for (int round = 0; round < 40; ++round) {
+    LedgerTable copy = t;
+    std::thread other([&copy, round] {
+      for (int r = 1; r < copy.rowCount(); ++r)
+        copy.setCell(0, r, QStringLiteral("%1.%2").arg(r).arg(round));
+    });
+    for (int r = 1; r < t.rowCount(); ++r) t.setCell(1, r, QString::number(r + 1));
+    for (int r = 1; r < t.rowCount(); ++r) t.setCell(2, r, QString::number(round));
+    other.join();
+    for (int r = 1; r < copy.rowCount(); r += 97) {
+      QCOMPARE(copy.cell(0, r), QStringLiteral("%1.%2").arg(r).arg(round));
+      QCOMPARE(copy.cell(2, r), round ? QString::number(round - 1) : QString());
+      QCOMPARE(t.cell(0, r), QString::number(r));
+      QCOMPARE(t.cell(1, r), QString::number(r + 1));
+      QCOMPARE(t.cell(2, r), QString::number(round));
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(TestLedgerTable)
