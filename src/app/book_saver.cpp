@@ -362,7 +362,12 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
   waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute && active_) {
-    // The copy goes over the book itself: asked as a save is.
+    // The copy goes over the book itself: asked as a save is, and as while
+    // a save asks, no pause save starts under the question (it would find
+    // the same file and ask again over it).
+    const bool wasBusy = busy_;
+    busy_ = true;
+    const auto done = qScopeGuard([this, wasBusy] { busy_ = wasBusy; });
     if (hold_ == Hold::Unread)
       return prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave},
                               1) == 0;

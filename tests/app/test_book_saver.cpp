@@ -547,6 +547,29 @@ class TestBookSaver : public QObject {
     if (changedElsewhere) QCOMPARE(Bytes(LedgerFileIn(b.dir.path())), theirs);
   }
 
+  // A copy over the book itself asks about a file changed elsewhere; a pause
+  // that comes while the question is open saves nothing and asks nothing.
+  void noPauseSaveUnderTheQuestionOfACopyOverTheBook() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    bool savedDuring = false;
+    b.prompter.whileChoosing = [&](const QString &) {
+      b.saver->saveAtPause();
+      savedDuring = savedDuring || b.saver->saving();
+    };
+    b.prompter.choiceAnswers.enqueue(1);  // do not write over it
+    QVERIFY(!b.saver->mayWriteCopyIn(b.dir.path()));
+    QVERIFY(!savedDuring);
+    QTest::qWait(100);
+    QCOMPARE(b.prompter.choices.size(), 1);
+    QCOMPARE(Bytes(b.state.ledgerPath), theirs);
+    QVERIFY(b.saver->unsaved());
+  }
+
   // A file changed elsewhere is found by the background save and asked
   // about here, with the book as it is then.
   void aBackgroundSaveAsksAboutAFileChangedElsewhere() {
