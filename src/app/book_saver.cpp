@@ -617,7 +617,9 @@ void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &writ
   failureReported_ = false;
   known_ = written;
   knownPlan_ = writtenPlan;
-  setHold(Hold::None);
+  // A lock taken over while the pause's save wrote: the book is another
+  // program's now, and the saves stay off.
+  if (hold_ != Hold::HeldByOther) setHold(Hold::None);
   setFailing(false);
   reportBackup(result, mayAsk);
   emit saved();

@@ -666,6 +666,26 @@ class TestBookSaver : public QObject {
 
   // Taken over by another program after its user agreed (this machine
   // slept): the saves stop, and say why.
+  // The lock is taken over while the pause's save writes (this machine woke
+  // up): that save ends, and the saves stay off.
+  void aLockTakenOverDuringABackgroundSaveStopsTheSaves() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    QVERIFY(b.saver->saving());
+    BookLock *lock = b.saver->lock();
+    QVERIFY(QFile::remove(lock->lockPath()));
+    WriteBytes(lock->lockPath(), "4242\nkazhvan\nkitchen-pc\nid\nboot\nmaryam\n1\n");
+    QVERIFY(!lock->refresh());
+    QTRY_VERIFY(!b.saver->saving());
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::HeldByOther);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("2000"));
+    b.saver->saveAtPause();
+    QVERIFY(!b.saver->saving());
+    QCOMPARE(b.onDisk(1), QStringLiteral("1,000"));
+  }
+
   void aLockTakenOverElsewhereStopsTheSaves() {
     OpenBook b({kRent});
     BookLock *lock = b.saver->lock();
