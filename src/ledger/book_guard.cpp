@@ -137,5 +137,12 @@ QString BookLock::CurrentUser() {
 }
 
 QString BookLock::CurrentHost() {
+#ifdef Q_OS_WIN
+  // The name QLockFile writes into the lock and compares on Windows; the
+  // DNS name of QSysInfo differs from it (in letter case at least), and the
+  // companion file would then never match its lock.
+  const QString computer = qEnvironmentVariable("COMPUTERNAME");
+  if (!computer.isEmpty()) return computer;
+#endif
   return QSysInfo::machineHostName();
 }
