@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the unit and window tests under
-# CTest, a bounded run of the ledger-reader fuzzer, the Windows sources'
-# compile with mingw-w64, and the Debian package, built and checked.
+# CTest, a bounded run of the ledger-reader fuzzer, the Windows program
+# (built, installed and tried under Wine) and the Debian package, built and
+# checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,9 +26,22 @@ if [ -f fuzz/CMakeLists.txt ]; then
   bash fuzz/run_bounded.sh build-fuzz/fuzz/fuzz_ledger_reader "${KAZHVAN_FUZZ_SECONDS:-30}"
 fi
 
-# The Windows sources, syntax only, with mingw-w64: nothing else compiles them
-# here.
-bash scripts/check_windows_sources.sh
+# The Windows program: cross-built with mingw-w64 against a Qt for Windows
+# that is built once into a cache outside the checkout (about 22 minutes on
+# two cores the first time), installed with its Persian installer and tried
+# under Wine, unit tests included. KAZHVAN_WINDOWS=cached leaves it out when
+# there is no cache yet; KAZHVAN_WINDOWS=off leaves it out altogether.
+case "${KAZHVAN_WINDOWS:-on}" in
+  off) echo "test: the Windows program is left out (KAZHVAN_WINDOWS=off)" ;;
+  cached)
+    if bash scripts/build_windows_qt.sh --cached >/dev/null 2>&1; then
+      bash scripts/windows.sh --test
+    else
+      echo "test: no Qt for Windows in the cache: the Windows program is left out"
+    fi
+    ;;
+  *) bash scripts/windows.sh --test ;;
+esac
 
 # The Debian package: built as a family would build it, then checked.
 bash scripts/package.sh
