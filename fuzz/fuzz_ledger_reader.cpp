@@ -32,8 +32,10 @@ void Check(bool condition, const char *what) {
 bool WalksWhole(const uint8_t *data, size_t size) {
   auto i32 = [&](size_t at) { return qFromLittleEndian<qint32>(data + at); };
   if (size < 12) return false;
-  const qint64 columns = i32(0), rows = i32(4);
+  const qint64 columns = i32(0), rows = i32(4), password = i32(8);
   if (columns < 0 || rows < 0) return false;
+  // A password no one can type (eight digits at most) is damage.
+  if (password < 0 || password > 99999999) return false;
   if (columns == 0 || rows == 0) return size == 12 && (columns > 0 || rows <= 1);
   if (columns * rows > qint64(size)) return false;  // every cell takes 4 bytes
   size_t at = 12;
@@ -138,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool plantBackup = size > 0 && data[0] % 4 == 0;
   QFile::remove(backup);
   if (plantBackup) Check(WriteFile(backup, data, size), "could not plant the backup");
+  // The book as it stands before the save (the previous input's, if any):
+  // a backup made now holds it when it reads whole.
+  const QByteArray before = ReadFile(ledger);
   SaveResult saved;
   try {
     saved = SaveLedger(ledger, loaded, loadedPassword, plan);
@@ -159,7 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray written = ReadFile(ledger);
   Check(written == LedgerFileBytes(loaded, loadedPassword), "saved bytes differ");
   if (!plantBackup) Check(saved.backupMade, "no backup made where there was none");
-  if (saved.backupMade) Check(ReadFile(backup) == written, "backup is not the book");
+  if (saved.backupMade) {
+    const bool earlier = QFile::exists(ledger) && !before.isEmpty() &&
+                         LedgerFileFromBytesIsWhole(before) && before != written;
+    Check(saved.backupHoldsEarlierBook == earlier, "backup of the wrong state");
+    Check(ReadFile(backup) == (earlier ? before : written), "backup is not the book");
+  }
   LedgerTable back;
   qint32 backPassword = 0;
   Check(LoadLedger(ledger, back, backPassword) == LoadStatus::Complete,

@@ -2,20 +2,22 @@
 # Runs a libFuzzer binary over a scratch copy of the seed corpus for a bounded
 # time. Exits non-zero when it finds a crash, a leak, undefined behaviour or a
 # failed check; the scratch folder with the finding is then kept and named.
-#   usage: run_bounded.sh BINARY SECONDS
+#   usage: run_bounded.sh BINARY SECONDS [CORPUS]
+# CORPUS: the seed folder, fuzz/corpus when not given.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 BINARY SECONDS" >&2
+if [ $# -ne 2 ] && [ $# -ne 3 ]; then
+  echo "usage: $0 BINARY SECONDS [CORPUS]" >&2
   exit 64
 fi
 binary=$1
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
+seeds=${3:-$here/corpus}
 [ -x "$binary" ] || { echo "$0: no fuzzer at $binary" >&2; exit 66; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kazhvan-fuzz.XXXXXX")
 mkdir -p "$scratch/corpus" "$scratch/findings"
-cp "$here"/corpus/* "$scratch/corpus/"
+cp "$seeds"/* "$scratch/corpus/"
 
 status=0
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \

@@ -10,6 +10,8 @@ packages=(
   qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
+  libxlsxwriter-dev libminizip-dev
+  libreoffice-calc-nogui
   fonts-noto-core fonts-noto-ui-core fonts-noto-extra fonts-farsiweb
   xvfb xauth x11-apps imagemagick openbox
   poppler-utils librsvg2-bin

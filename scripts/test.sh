@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the unit and window tests under
-# CTest, a bounded run of the ledger-reader fuzzer, the Windows program
-# (built, installed and tried under Wine) and the Debian package, built and
-# checked.
+# CTest, bounded runs of the ledger-reader and import-reader fuzzers, the
+# Windows program (built, installed and tried under Wine) and the Debian
+# package, built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +22,10 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --no-tests=
 if [ -f fuzz/CMakeLists.txt ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKAZHVAN_FUZZ=ON -DKAZHVAN_TESTS=OFF -DKAZHVAN_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_ledger_reader
+  cmake --build build-fuzz -j "$jobs" --target fuzz_ledger_reader fuzz_import_reader
   bash fuzz/run_bounded.sh build-fuzz/fuzz/fuzz_ledger_reader "${KAZHVAN_FUZZ_SECONDS:-30}"
+  bash fuzz/run_bounded.sh build-fuzz/fuzz/fuzz_import_reader "${KAZHVAN_FUZZ_SECONDS:-30}" \
+    fuzz/corpus_import
 fi
 
 # The Windows program: cross-built with mingw-w64 against a Qt for Windows

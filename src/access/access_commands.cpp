@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
+#include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "text/bidi_text.h"
 
@@ -19,7 +20,57 @@ const QString kBookThere = QString::fromUtf16(
     u"از بین می رود:\n%1");
 const QString kOverwrite = QString::fromUtf16(u"ذخیره روی آن");
 const QString kDontSave = QString::fromUtf16(u"ذخیره نشود");
+
+// The restore's question, with the question dialog's own question and buttons.
+const QString kRestoreAsked = QStringLiteral("اطلاعات از مسیر تعیین شده برگردانده شود؟");
+const QString kYes = QStringLiteral("\u0628\u0644\u064A");
+const QString kNo = QStringLiteral("\u062E\u064A\u0631");
+const QString kBookNow = QString::fromUtf16(u"دفتر کنونی: %1 ثبت، %2");
+const QString kLastSaved = QString::fromUtf16(u"آخرین ذخیره %1");
+const QString kNeverSaved = QString::fromUtf16(u"هنوز ذخیره نشده");
+const QString kCopyHolds = QString::fromUtf16(u"فایل انتخاب شده: %1 ثبت، تاریخ %2");
+const QString kCopyMissing = QString::fromUtf16(u"فایل انتخاب شده وجود ندارد");
+const QString kCopyDamaged = QString::fromUtf16(u"فایل انتخاب شده درست خوانده نمی شود (تاریخ %1)");
+const QString kNoPassword = QString::fromUtf16(
+    u"فایل انتخاب شده رمز عبور ندارد، ولی این دفتر رمز عبور دارد. اگر برگردانده شود، دفتر "
+    u"از این پس بی رمز عبور باز می شود.");
+const QString kRestoreWithout = QString::fromUtf16(u"برگرداندن بی رمز عبور");
+const QString kDontRestore = QString::fromUtf16(u"برگردانده نشود");
+
+// A moment as the user reads dates: the Solar day, then the time.
+QString SolarMoment(const QDateTime &when) {
+  const SolarDate day = SolarToday(when);
+  return QStringLiteral("%1 %2 %3، %4")
+      .arg(day.day)
+      .arg(MonthName(day.month))
+      .arg(day.year)
+      .arg(when.toString(QStringLiteral("HH:mm")));
+}
 }  // namespace
+
+QString AccessCommands::RestoreQuestion(const AppState &state, int candidateEntries,
+                                        const QString &file, int status,
+                                        const QDateTime &modified) {
+  const QFileInfo book(state.ledgerPath);
+  const QString saved =
+      book.exists() ? kLastSaved.arg(SolarMoment(book.lastModified())) : kNeverSaved;
+  QString copy;
+  switch (LoadStatus(status)) {
+    case LoadStatus::Complete:
+      copy = kCopyHolds.arg(candidateEntries).arg(SolarMoment(modified));
+      break;
+    case LoadStatus::Damaged:
+      copy = kCopyDamaged.arg(SolarMoment(modified));
+      break;
+    case LoadStatus::Missing:
+      copy = kCopyMissing;
+      break;
+  }
+  return kRestoreAsked + QLatin1Char('\n') + kBookNow.arg(EntryCount(state.table)).arg(saved) +
+         QLatin1Char('\n') + LeftToRightIsolate(QDir::toNativeSeparators(state.ledgerPath)) +
+         QLatin1Char('\n') + copy + QLatin1Char('\n') +
+         LeftToRightIsolate(QDir::toNativeSeparators(file));
+}
 
 AccessCommands::AccessCommands(AppState &state, SettingsStore &store, Prompter &prompter,
                                Tfm_findpath &findpath, Tfm_pass &pass,
@@ -44,10 +95,18 @@ void AccessCommands::N20Click() {
   RunGuarded(prompter_, [this] {
     const QString file = prompter_.pickOpenFile(state_.dataFolder, RestoreFilter());
     if (file.isEmpty()) return;
-    if (prompter_.askQuestion(3, 1, false) != 1) return;
+    // Read first, so that the question says what each file holds.
+    RestoreCandidate candidate = ReadRestoreCandidate(file, state_.storedPassword);
+    const QString question = RestoreQuestion(state_, EntryCount(candidate.table), file,
+                                             int(candidate.status), candidate.modified);
+    if (prompter_.choose(question, {kYes, kNo}, 0) != 0) return;
     // A copy that holds another password stays out of sight until it is typed.
     const RestoreOutcome outcome = RestoreLedgerFrom(
-        state_, file, [this](qint32 password) { return pass_.AskRestoredPassword(password); });
+        state_, std::move(candidate),
+        [this](qint32 password) { return pass_.AskRestoredPassword(password); },
+        [this] {
+          return prompter_.choose(kNoPassword, {kRestoreWithout, kDontRestore}, 1) == 0;
+        });
     if (outcome.refused) return;
     if (!outcome.safetyCopy.ok) {
       prompter_.showMessage(outcome.safetyCopy.error);
@@ -116,5 +175,8 @@ void AccessCommands::N27Click() {
 
 void AccessCommands::N30Click() {
   state_.passwordMode = 1;
+  const qint32 before = state_.storedPassword;
   pass_.exec();
+  // Told "set" means in the file: a crash now must not open the book without it.
+  if (state_.storedPassword != before && saveNow_) saveNow_();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,14 @@ class AccessCommands {
   void setAfterMove(std::function<void(const SaveResult &)> afterMove) {
     afterMove_ = std::move(afterMove);
   }
+  // The book's own save, for a password set, changed or removed: it is in
+  // the file at once, not at the next pause or the exit.
+  void setSaveNow(std::function<void()> saveNow) { saveNow_ = std::move(saveNow); }
+
+  // The restore's question: the question dialog's own, then what the book holds
+  // and what the picked file holds, so that the user sees what is replaced.
+  static QString RestoreQuestion(const AppState &state, int candidateEntries, const QString &file,
+                                 int status, const QDateTime &modified);
 
   // The filter of the restore's file picker.
   static QString RestoreFilter();
@@ -49,4 +58,5 @@ class AccessCommands {
   std::function<bool(const QString &)> mayWriteIn_;
   std::function<void(const SaveResult &)> afterMove_;
   std::function<int()> backupDay_;
+  std::function<void()> saveNow_;
 };

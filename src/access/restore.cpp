@@ -4,6 +4,7 @@
 #include "ledger/ledger_table.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -22,26 +23,63 @@ void CopyLedgerTable(const LedgerTable &source, LedgerTable &target) {
   target.setRowCount(source.rowCount());
 }
 
+RestoreCandidate ReadRestoreCandidate(const QString &file, qint32 bookPassword) {
+  RestoreCandidate candidate;
+  candidate.file = file;
+  candidate.password = bookPassword;
+  candidate.status = LoadLedger(file, candidate.table, candidate.password);
+  const QFileInfo info(file);
+  if (info.exists()) candidate.modified = info.lastModified();
+  return candidate;
+}
+
+int EntryCount(const LedgerTable &table) {
+  int count = 0;
+  // Row 0 is the header in every file, fixed in the grid or not.
+  for (int row = 1; row < table.rowCount(); ++row)
+    for (int column = 0; column < LedgerTable::kColumns; ++column)
+      if (!table.cell(column, row).isEmpty()) {
+        ++count;
+        break;
+      }
+  return count;
+}
+
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
-                                 const std::function<bool(qint32)> &unlock) {
+                                 const std::function<bool(qint32)> &unlock,
+                                 const std::function<bool()> &dropPassword) {
+  // The picked file is read first: it may be today's safety copy itself,
+  // picked to undo a mistaken restore.
+  return RestoreLedgerFrom(state, ReadRestoreCandidate(file, state.storedPassword), unlock,
+                           dropPassword);
+}
+
+RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
+                                 const std::function<bool(qint32)> &unlock,
+                                 const std::function<bool()> &dropPassword) {
   RestoreOutcome outcome;
   const int dateKey = DateKey(state.today);
-  // The picked file is read first: it may be today's safety copy itself,
-  // picked to undo a mistaken restore, which the copy below writes over.
-  LedgerTable scratch;
-  qint32 password = state.storedPassword;
-  const LoadStatus status = LoadLedger(file, scratch, password);
+  LedgerTable &scratch = candidate.table;
+  const qint32 password = candidate.password;
+  const LoadStatus status = candidate.status;
   if (status == LoadStatus::Complete && password != 0 && password != state.storedPassword &&
       unlock && !unlock(password)) {
     outcome.status = status;
     outcome.refused = true;
     return outcome;
   }
+  // A copy without a password would take the book's away unasked.
+  if (status == LoadStatus::Complete && password == 0 && state.storedPassword != 0 &&
+      dropPassword && !dropPassword()) {
+    outcome.status = status;
+    outcome.refused = true;
+    return outcome;
+  }
 
-  QDir().mkpath(QDir(state.dataFolder).filePath(QStringLiteral("back")));
-  // No backup plan: the safety copy is not the book itself.
-  outcome.safetyCopy = SaveLedger(SafetyCopyPath(state.dataFolder, dateKey), state.table,
-                                  state.storedPassword, BackupPlan{});
+  // Each restore leaves a copy of its own, the time in its name: a second
+  // restore on the same day does not replace the first one's copy.
+  outcome.safetyCopy = SaveSafetyCopy(state.dataFolder, dateKey, QTime::currentTime(), state.table,
+                                      state.storedPassword);
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 

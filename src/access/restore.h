@@ -2,6 +2,7 @@
 
 #include "ledger/ledger_file.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -30,5 +31,25 @@ struct RestoreOutcome {
 // A file read whole that holds another password than the book's is only
 // taken when `unlock`, given that password, returns true; it is asked before
 // anything is written, so a book whose password is not known is never shown.
+// A copy with no password over a book that has one is only taken when
+// `dropPassword` returns true (asked before anything is written).
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,
-                                 const std::function<bool(qint32)> &unlock = {});
+                                 const std::function<bool(qint32)> &unlock = {},
+                                 const std::function<bool()> &dropPassword = {});
+
+// The picked file as read, so that the question before a restore can say
+// what it holds.
+struct RestoreCandidate {
+  QString file;
+  LoadStatus status = LoadStatus::Missing;
+  LedgerTable table;
+  qint32 password = 0;  // the book's own when the file does not say
+  QDateTime modified;   // invalid when there is no file
+};
+RestoreCandidate ReadRestoreCandidate(const QString &file, qint32 bookPassword);
+// The same restore over a file already read.
+RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
+                                 const std::function<bool(qint32)> &unlock = {},
+                                 const std::function<bool()> &dropPassword = {});
+// Entry rows that hold anything.
+int EntryCount(const LedgerTable &table);

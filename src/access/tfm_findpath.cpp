@@ -24,6 +24,10 @@ const QString kHintMove = QStringLiteral("بعد از تعیین مسیر کلی
 const QString kHintCopy = QStringLiteral("بعد از تعیین مسیر کلید ثبت اطلاعات را بزنید");
 const QString kNoFolder = QStringLiteral("فولدر انتخاب شده وجود ندارد");
 const QString kSaved = QStringLiteral("اطلاعات در مسیر تعیین شده ثبت شد");
+const QString kNotRegistered = QStringLiteral(
+    "مسیر در تنظیمات برنامه ثبت نشد و برنامه در شروع بعدی آن را نمی‌شناسد؛ تا بسته شدن "
+    "برنامه "
+    "همین مسیر به کار می‌رود.");
 
 // An empty text would name the working folder; it names nothing here.
 bool IsExistingFolder(const QString &path) {
@@ -116,9 +120,17 @@ void Tfm_findpath::Button2Click() {
 void Tfm_findpath::bt_sabtClick() {
   const QString folder = Edit1->text();
   if (!IsExistingFolder(folder)) return;
-  state_.dataFolder = folder;
-  // A setting that cannot be written is not reported; the folder holds for this run.
-  WriteDataFolder(store_, state_.dataFolder);
+  // As it is stored: a relative folder made absolute, so that this run and
+  // the next start mean the same folder.
+  state_.dataFolder = StoredDataFolder(folder);
+  // A setting that cannot be written (a full disk) is said, with the reason:
+  // the next start would otherwise look for the book in the old folder. The
+  // folder holds for this run.
+  if (!WriteDataFolder(store_, state_.dataFolder)) {
+    const QString why = store_.lastWriteError();
+    prompter_.showMessage(why.isEmpty() ? kNotRegistered
+                                        : kNotRegistered + QLatin1Char('\n') + why);
+  }
   registered_ = true;
   close();
 }

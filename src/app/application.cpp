@@ -14,7 +14,9 @@
 #include "reports/tfm_goz1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -56,6 +58,9 @@ class Application::ForwardingPrompter : public Prompter {
   }
   int choose(const QString &text, const QStringList &buttons, int defaultIndex) override {
     return target->choose(text, buttons, defaultIndex);
+  }
+  int chooseFromList(const QString &text, const QStringList &items, int defaultIndex) override {
+    return target->chooseFromList(text, items, defaultIndex);
   }
   QString pickFolder(const QString &startFolder) override {
     return target->pickFolder(startFolder);
@@ -110,6 +115,10 @@ Application::Application(const Options &options)
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
   fm_main_->setCommands(commands);
+  // The import's mappings live beside the settings file (registry.ini).
+  if (!options.settingsPath.isEmpty())
+    fm_main_->setImportMapsPath(
+        QFileInfo(options.settingsPath).dir().filePath(QStringLiteral("import_maps.json")));
 
   BookSaver &saver = fm_main_->saver();
   if (options.today) {
@@ -119,6 +128,7 @@ Application::Application(const Options &options)
   access_->setMayWriteIn([&saver](const QString &folder) { return saver.mayWriteIn(folder); });
   access_->setBackupDay([&saver] { return saver.backupDateKey(); });
   fm_findpath_->setBackupDay([&saver] { return saver.backupDateKey(); });
+  access_->setSaveNow([&saver] { saver.save(BookSaver::Occasion::Command); });
   access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
@@ -142,6 +152,13 @@ void Application::saveAtSessionEnd(bool mayAsk) {
   // typed in an open cell goes into the book first.
   fm_main_->finishEditing();
   fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
+}
+
+void Application::endOnSignal() {
+  saveAtSessionEnd(false);
+  // Every event loop ends, a modal window's too; the windows close with
+  // the program, without the close's own questions.
+  QCoreApplication::exit(0);
 }
 
 void Application::raiseMainWindow() {

@@ -51,6 +51,9 @@ class Application {
   // The desktop session ends (QGuiApplication::commitDataRequest): the book
   // is saved as at a pause; questions only when the session allows them.
   void saveAtSessionEnd(bool mayAsk);
+  // Told to end from outside (SIGTERM, SIGHUP): saves as at the session's
+  // end, without asking, then ends the event loop.
+  void endOnSignal();
 
   Tfm_main &fm_main() { return *fm_main_; }
   Tfm_question &fm_question() { return *fm_question_; }

@@ -3,12 +3,16 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "ledger/ledger_file.h"
+#include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -23,6 +27,17 @@ const QString kNoPermission = QString::fromUtf16(u"اجازه نوشتن در ا
 const QString kNoLockFile = QString::fromUtf16(u"فایل قفل در این پوشه نوشته نشد");
 const QString kTryAgain = QString::fromUtf16(u"دوباره امتحان کنید");
 const QString kLeaveProgram = QString::fromUtf16(u"خروج از برنامه");
+const QString kOtherFolder = QString::fromUtf16(u"انتخاب پوشه دیگر");
+const QString kSilentHolder = QString::fromUtf16(
+    u"این دفتر را برنامه دیگری باز کرده است: کاربر %1 روی رایانه %2. آن برنامه از %3 "
+    u"نشانی از خود نداده است؛ شاید آن رایانه خاموش شده یا برنامه از کار افتاده باشد. اگر "
+    u"مطمئن هستید که آن برنامه دیگر باز نیست، دفتر را در این برنامه باز کنید. اگر هنوز باز "
+    u"باشد، تغییرهای یکی از دو برنامه از بین می رود:\n%4");
+const QString kTakeOver = QString::fromUtf16(u"باز کردن دفتر در این برنامه");
+const QString kStuckLock = QString::fromUtf16(
+    u"برنامه ای که این دفتر را باز کرده بود (کاربر %1 روی رایانه %2) دیگر باز نیست، اما "
+    u"این برنامه اجازه برداشتن قفل آن را ندارد. آن کاربر یا مدیر رایانه می تواند این فایل را "
+    u"بردارد:\n%3");
 
 const QString kUnreadHeld = QString::fromUtf16(
     u"فایل اطلاعات هنگام باز شدن برنامه درست خوانده نشد و از آن نسخه ای ساخته نشد. اگر "
@@ -41,9 +56,45 @@ const QString kRetryAtPause =
 const QString kStay = QString::fromUtf16(u"ماندن در برنامه");
 const QString kLeave = QString::fromUtf16(u"خروج بدون ذخیره");
 const QString kSaveAnyway = QString::fromUtf16(u"ذخیره در هر حال");
+const QString kKeepBoth = QString::fromUtf16(u"نگه داشتن هر دو");
+const QString kOtherKept = QString::fromUtf16(
+    u"فایلی که بیرون از برنامه تغییر کرده بود با این نام کنار دفتر نگه داشته شد:\n%1");
+const QString kOtherNotKept = QString::fromUtf16(
+    u"از فایلی که بیرون از برنامه تغییر کرده است نسخه ای ساخته نشد، پس دفتر روی آن ذخیره "
+    u"نشد:\n%1");
+const QString kFolderGone = QString::fromUtf16(
+    u"پوشه اطلاعات دیگر همان پوشه ای نیست که دفتر از آن خوانده شد (شاید حافظه یا پوشه شبکه "
+    u"جدا شده است)، پس چیزی در آن نوشته نشد:\n%1");
+const QString kCopySaved = QString::fromUtf16(u"نسخه ای از دفتر در این مسیر ذخیره شد:\n%1");
+const QString kCopyFilter = QString::fromUtf16(u"فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv");
+
+// The always-visible line, one per reason.
+const QString kOffUnread =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: فایل اطلاعات هنگام باز شدن درست خوانده نشد.");
+const QString kOffElsewhere =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: فایل اطلاعات بیرون از برنامه تغییر کرده است.");
+const QString kOffFolder =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: پوشه اطلاعات در دسترس نیست یا جای دیگری است.");
+const QString kOffHeld =
+    QString::fromUtf16(u"ذخیره خودکار خاموش است: دفتر در برنامه دیگری باز است.");
+const QString kOffFailing =
+    QString::fromUtf16(u"آخرین ذخیره انجام نشد؛ برنامه پس از مکث بعدی دوباره تلاش می کند.");
 
 QString Shown(const QString &path) {
   return LeftToRightIsolate(QDir::toNativeSeparators(path));
+}
+
+// A moment as the family reads it: its Solar date and the time of day.
+QString ShownTime(const QDateTime &when) {
+  if (!when.isValid()) return kUnknown;
+  const QDateTime local = when.toLocalTime();
+  const SolarDate day = SolarToday(local);
+  return LeftToRightIsolate(QStringLiteral("%1/%2/%3")
+                                .arg(day.year)
+                                .arg(day.month, 2, 10, QLatin1Char('0'))
+                                .arg(day.day, 2, 10, QLatin1Char('0'))) +
+         QString::fromUtf16(u" ساعت ") +
+         LeftToRightIsolate(local.toString(QStringLiteral("HH:mm")));
 }
 
 }  // namespace
@@ -52,54 +103,200 @@ BookSaver::BookSaver(AppState &state, Prompter &prompter, QObject *parent)
     : QObject(parent), state_(state), prompter_(prompter), clock_([] { return SolarToday(); }) {
   timer_.setSingleShot(true);
   timer_.setInterval(2000);
-  connect(&timer_, &QTimer::timeout, this, [this] { save(Occasion::Pause); });
+  connect(&timer_, &QTimer::timeout, this, [this] { saveAtPause(); });
   state_.table.addListener(this);
 }
 
+// What a save at a pause takes to its thread, and what it brings back.
+struct BookSaver::BackgroundSave {
+  LedgerTable snapshot;
+  QString path;
+  qint32 password = 0;
+  BackupPlan plan;
+  FileFingerprint known;
+  quint64 generation = 0;
+  // Results.
+  bool changedElsewhere = false;
+  bool conversionFailed = false;
+  QString conversionMessage;
+  SaveResult result;
+  FileFingerprint written;
+};
+
+namespace {
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b);
+
+}  // namespace
+
 BookSaver::~BookSaver() {
+  // A save running now finishes its file: the book on disk stays whole.
+  if (thread_) thread_->wait();
   state_.table.removeListener(this);
 }
 
 QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const {
-  if (outcome == BookLock::Outcome::HeldByOther) {
+  if (outcome == BookLock::Outcome::HeldByOther || outcome == BookLock::Outcome::Stale ||
+      outcome == BookLock::Outcome::Stuck) {
     const BookHolder h = lock.holder();
-    return kInUse.arg(h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user),
-                      h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host),
-                      Shown(LedgerFileIn(folder)));
+    const QString user = h.user.isEmpty() ? kUnknown : LeftToRightIsolate(h.user);
+    const QString host = h.host.isEmpty() ? kUnknown : LeftToRightIsolate(h.host);
+    const QString book = Shown(LedgerFileIn(folder));
+    if (outcome == BookLock::Outcome::Stale)
+      return kSilentHolder.arg(user, host, ShownTime(h.lastSeen), book);
+    if (outcome == BookLock::Outcome::Stuck)
+      return kStuckLock.arg(user, host, Shown(lock.lockPath()));
+    return kInUse.arg(user, host, book);
   }
   const QFileInfo place(folder);
   return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
                          Shown(lock.lockPath()));
 }
 
-bool BookSaver::lockBook() {
-  const QString folder = state_.dataFolder;
-  if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
-  auto lock = std::make_unique<BookLock>(folder);
+bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
   for (;;) {
-    const BookLock::Outcome outcome = lock->tryLock();
-    if (outcome == BookLock::Outcome::Locked) break;
-    if (prompter_.choose(refusal(*lock, outcome, folder), {kTryAgain, kLeaveProgram}, 0) != 0)
-      return false;
+    const QString folder = state_.dataFolder;
+    if (lock_ && lock_->isLocked() && lockedFolder_ == QDir(folder).absolutePath()) return true;
+    auto lock = std::make_unique<BookLock>(folder);
+    BookLock::Outcome outcome = lock->tryLock();
+    bool otherFolder = false;
+    while (outcome != BookLock::Outcome::Locked) {
+      const QString text = refusal(*lock, outcome, folder);
+      if (outcome == BookLock::Outcome::Stale) {
+        const int choice = prompter_.choose(text, {kTakeOver, kTryAgain, kLeaveProgram}, 1);
+        if (choice == 0)
+          outcome = lock->takeOver();
+        else if (choice == 1)
+          outcome = lock->tryLock();
+        else
+          return false;
+      } else if (outcome == BookLock::Outcome::HeldByOther || !chooseFolder) {
+        if (prompter_.choose(text, {kTryAgain, kLeaveProgram}, 0) != 0) return false;
+        outcome = lock->tryLock();
+      } else {
+        // No lock can be made here (a folder without the right to write, or
+        // not made for files at all): another folder may do.
+        const int choice = prompter_.choose(text, {kTryAgain, kOtherFolder, kLeaveProgram}, 1);
+        if (choice == 0) {
+          outcome = lock->tryLock();
+        } else if (choice == 1) {
+          otherFolder = true;
+          break;
+        } else {
+          return false;
+        }
+      }
+    }
+    if (otherFolder) {
+      chooseFolder();
+      continue;
+    }
+    lock_ = std::move(lock);
+    lockedFolder_ = QDir(folder).absolutePath();
+    // Another program took the book over while this one gave no sign: its
+    // saves must not write over that program's.
+    lock_->setOnLost([this] { setHold(Hold::HeldByOther); });
+    // Only now can no other program be saving here: what an interrupted save
+    // of ours left beside the book may go.
+    RemoveLeftoverSaveFiles(folder);
+    return true;
   }
-  lock_ = std::move(lock);
-  lockedFolder_ = QDir(folder).absolutePath();
-  // Only now can no other program be saving here: what an interrupted save
-  // of ours left beside the book may go.
-  RemoveLeftoverSaveFiles(folder);
-  return true;
+}
+
+void BookSaver::markUnsaved() {
+  if (!active_) return;
+  dirty_ = true;
+  timer_.start();
 }
 
 void BookSaver::bookLoaded(bool mayReplace) {
+  waitForBackground();
   known_ = FileFingerprint::Of(state_.ledgerPath);
-  hold_ = mayReplace ? Hold::None : Hold::Unread;
+  rememberFolder();
   dirty_ = false;
   failureReported_ = false;
   active_ = true;
   timer_.stop();
+  setFailing(false);
+  setHold(mayReplace ? Hold::None : Hold::Unread);
+}
+
+void BookSaver::rememberFolder() {
+  folder_ = QFileInfo(state_.ledgerPath).absolutePath();
+  folderId_ = FolderIdentity::Of(folder_);
+}
+
+bool BookSaver::folderIsTheOpenedOne() {
+  const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
+  // The book's path was set to another folder on purpose (a move): that one
+  // is the book's folder from now on.
+  if (folder != folder_ || !folderId_.known) {
+    rememberFolder();
+    return true;
+  }
+  const FolderIdentity now = FolderIdentity::Of(folder);
+  if (now == folderId_) return true;
+  // The same book where it was (a memory stick put back, a share mounted
+  // again under a new device number): the same folder after all.
+  if (now.known && known_.exists) {
+    const FileFingerprint there = FileFingerprint::Of(state_.ledgerPath);
+    if (there.readable && known_.readable && there.size == known_.size &&
+        there.hash == known_.hash) {
+      folderId_ = now;
+      return true;
+    }
+  }
+  return false;
+}
+
+void BookSaver::setHold(Hold hold) {
+  if (hold_ == hold) return;
+  hold_ = hold;
+  emit savingStateChanged();
+}
+
+void BookSaver::setFailing(bool failing) {
+  if (failing_ == failing) return;
+  failing_ = failing;
+  emit savingStateChanged();
+}
+
+BookSaver::SavingOff BookSaver::savingOff() const {
+  if (!active_) return SavingOff::None;
+  switch (hold_) {
+    case Hold::Unread:
+      return SavingOff::Unread;
+    case Hold::ChangedElsewhere:
+      return SavingOff::ChangedElsewhere;
+    case Hold::FolderGone:
+      return SavingOff::FolderGone;
+    case Hold::HeldByOther:
+      return SavingOff::HeldByOther;
+    case Hold::None:
+      break;
+  }
+  return failing_ ? SavingOff::Failing : SavingOff::None;
+}
+
+QString BookSaver::savingOffText() const {
+  switch (savingOff()) {
+    case SavingOff::None:
+      return {};
+    case SavingOff::Unread:
+      return kOffUnread;
+    case SavingOff::ChangedElsewhere:
+      return kOffElsewhere;
+    case SavingOff::FolderGone:
+      return kOffFolder;
+    case SavingOff::HeldByOther:
+      return kOffHeld;
+    case SavingOff::Failing:
+      return kOffFailing;
+  }
+  return {};
 }
 
 bool BookSaver::mayWriteIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute) return true;
   if (pending_ && pendingFolder_ == absolute) return true;
@@ -115,6 +312,7 @@ bool BookSaver::mayWriteIn(const QString &folder) {
 }
 
 void BookSaver::bookMoved(const SaveResult &result) {
+  waitForBackground();
   const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
   std::unique_ptr<BookLock> pending = std::move(pending_);
   if (lockedFolder_ == folder) return;  // only a copy went there
@@ -125,18 +323,21 @@ void BookSaver::bookMoved(const SaveResult &result) {
       // Nothing goes into a book another program has open without asking.
       report(refusal(*pending, outcome, folder));
       known_ = FileFingerprint{};
-      hold_ = Hold::ChangedElsewhere;
+      setHold(Hold::HeldByOther);
       return;
     }
   }
   lock_ = std::move(pending);
   lockedFolder_ = folder;
   known_ = FileFingerprint::Of(state_.ledgerPath);
-  hold_ = Hold::None;
+  rememberFolder();
+  setHold(Hold::None);
+  setFailing(false);
   reportBackup(result, true);
 }
 
 bool BookSaver::mayWriteCopyIn(const QString &folder) {
+  waitForBackground();
   const QString absolute = QDir(folder).absolutePath();
   if (lock_ && lockedFolder_ == absolute && active_) {
     // The copy goes over the book itself: asked as a save is.
@@ -155,23 +356,30 @@ bool BookSaver::mayWriteCopyIn(const QString &folder) {
 }
 
 void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
+  waitForBackground();
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
   known_ = FileFingerprint::Of(path);
   // The user chose to write over it: it is this program's file now.
-  if (result.ok) hold_ = Hold::None;
+  if (result.ok) {
+    rememberFolder();
+    setHold(Hold::None);
+    setFailing(false);
+  }
   reportBackup(result, true);
 }
 
 void BookSaver::changed() {
   if (!active_ || busy_) return;
+  ++generation_;
   dirty_ = true;
   timer_.start();
 }
 
 void BookSaver::activity() {
-  if (dirty_ && active_) timer_.start();
+  if (!active_) return;
+  if (dirty_ || (editPending_ && editPending_())) timer_.start();
 }
 
 void BookSaver::report(const QString &text) {
@@ -189,6 +397,36 @@ void BookSaver::reportBackup(const SaveResult &result, bool mayAsk) {
   }
 }
 
+namespace {
+// A file that holds the same bytes is the same book, whatever its time says
+// (a copy tool or a `touch` changes only the time).
+bool SameContent(const FileFingerprint &a, const FileFingerprint &b) {
+  if (!a.exists || !b.exists) return a.exists == b.exists;
+  return a.readable && b.readable && a.size == b.size && a.hash == b.hash;
+}
+
+// A free name beside path with the time in it: doraradi-<what>-<time>.zrv.
+QString FreeNameBeside(const QString &path, const QString &what) {
+  const QFileInfo info(path);
+  const QString stem = info.completeBaseName() + QLatin1Char('-') + what + QLatin1Char('-') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
+  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
+  return target;
+}
+}  // namespace
+
+bool BookSaver::keepOtherAside(const QString &path) {
+  const QString aside = FreeNameBeside(path, QStringLiteral("other"));
+  if (!QFile::copy(path, aside)) {
+    report(kOtherNotKept.arg(Shown(path)));
+    return false;
+  }
+  report(kOtherKept.arg(Shown(aside)));
+  return true;
+}
+
 bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   const QString path = state_.ledgerPath;
   if (hold_ == Hold::Unread) {
@@ -203,20 +441,25 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   if (!elsewhere) {
     const FileFingerprint now = FileFingerprint::Of(path);
     // A book that vanished is written anew: nothing of anyone's is lost.
-    elsewhere = now.exists && !now.sameAs(known_);
+    elsewhere = now.exists && !SameContent(now, known_);
+    // Only the time changed: that is the file last seen.
+    if (!elsewhere && now.exists) known_ = now;
   }
   if (!elsewhere) return true;
   if (!mayAsk) return false;
   const QString text = kChangedElsewhere.arg(Shown(path));
   if (occasion == Occasion::Exit) {
-    const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway}, 0);
+    const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway, kKeepBoth}, 0);
     if (choice == 2) return true;
+    if (choice == 3 && keepOtherAside(path)) return true;
     *stay = choice != 1;
     return false;
   }
-  if (prompter_.choose(text, {kOverwrite, kDontSave}, 1) == 0) return true;
-  // Asked once; the exit asks again.
-  hold_ = Hold::ChangedElsewhere;
+  const int choice = prompter_.choose(text, {kOverwrite, kDontSave, kKeepBoth}, 1);
+  if (choice == 0) return true;
+  if (choice == 2 && keepOtherAside(path)) return true;
+  // Saving stays off until the user saves again or leaves; the exit asks again.
+  setHold(Hold::ChangedElsewhere);
   return false;
 }
 
@@ -224,17 +467,56 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
   if (!active_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
-  if (occasion != Occasion::Exit && !dirty_) return Outcome::NotSaved;
-  // A held book waits for the choice at exit.
-  if (occasion != Occasion::Exit && held()) return Outcome::NotSaved;
+  waitForBackground();
+  // What is typed in an open editor is part of the book.
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  const bool asked = occasion == Occasion::Exit || occasion == Occasion::Command;
+  if (!asked && !dirty_) return Outcome::NotSaved;
+  // A held book waits for the user: saving again, or the choice at exit.
+  if (!asked && held()) return Outcome::NotSaved;
   busy_ = true;
   const auto done = qScopeGuard([this] { busy_ = false; });
   timer_.stop();
 
+  const QString path = state_.ledgerPath;
+  // A folder that went away (a memory stick pulled out) leaves its mount
+  // point behind: nothing is written there.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    if (hold_ == Hold::FolderGone && folderIsTheOpenedOne()) {
+      setHold(Hold::None);
+    } else {
+      setHold(Hold::FolderGone);
+      if (!mayAsk) return Outcome::NotSaved;
+      const QString why = kFolderGone.arg(Shown(path));
+      if (occasion == Occasion::Exit) {
+        const int choice =
+            prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
+        return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      }
+      if (occasion == Occasion::Command) report(why);
+      return Outcome::NotSaved;
+    }
+  }
+  if (hold_ == Hold::HeldByOther) {
+    if (occasion == Occasion::Exit && mayAsk) {
+      const int choice =
+          prompter_.choose(kOffHeld + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
+      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+    }
+    return Outcome::NotSaved;
+  }
+
+  // Leaving a book saved at the last pause: the file holds what would be
+  // written, byte for byte, and the day's backup is made. Writing it again
+  // would only keep the user waiting.
+  if (occasion == Occasion::Exit && !dirty_ && hold_ == Hold::None && !failing_ &&
+      QFileInfo::exists(DailyBackupPath(state_.dataFolder, DateKey(clock_()))) &&
+      SameContent(FileFingerprint::Of(path), known_))
+    return Outcome::Saved;
+
   bool stay = false;
   if (!mayOverwrite(occasion, mayAsk, &stay)) return stay ? Outcome::Stay : Outcome::NotSaved;
 
-  const QString path = state_.ledgerPath;
   SaveResult result;
   try {
     // A copy for the file: the save tidies the amounts and may drop an empty
@@ -245,28 +527,198 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   } catch (const ConversionError &e) {
     // At exit the caller's error box shows it and the window stays.
     if (occasion == Occasion::Exit) throw;
-    if (!failureReported_ && mayAsk) prompter_.showError(e.message());
+    if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
+      prompter_.showError(e.message());
     failureReported_ = true;
+    setFailing(true);
     return Outcome::Failed;
   }
   if (!result.ok) {
     const QString why =
         result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(path) : result.error;
+    setFailing(true);
     if (occasion == Occasion::Exit) {
       if (!mayAsk) return Outcome::Failed;
       const int choice =
           prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
       return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
     }
-    if (!failureReported_ && mayAsk) report(why + QLatin1Char('\n') + kRetryAtPause);
+    if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
+      report(why + QLatin1Char('\n') + kRetryAtPause);
     failureReported_ = true;
     return Outcome::Failed;
   }
-  hold_ = Hold::None;
   dirty_ = false;
+  savedWhole(result, FileFingerprint::Of(path), mayAsk);
+  return Outcome::Saved;
+}
+
+void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk) {
   failureReported_ = false;
-  known_ = FileFingerprint::Of(path);
+  known_ = written;
+  setHold(Hold::None);
+  setFailing(false);
   reportBackup(result, mayAsk);
   emit saved();
-  return Outcome::Saved;
+}
+
+void BookSaver::saveAtPause() {
+  if (busy_ || !active_ || state_.ledgerPath.isEmpty()) return;
+  if (job_) {
+    // One save at a time: this change waits for the next pause.
+    timer_.start();
+    return;
+  }
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_ || held()) return;
+  timer_.stop();
+  // What needs the user, or is cheap, is looked at here; the rest goes.
+  if (hold_ == Hold::FolderGone || !folderIsTheOpenedOne()) {
+    setHold(Hold::FolderGone);
+    return;
+  }
+  auto job = std::make_unique<BackgroundSave>();
+  // The table's own copy shares its cells' text: cheap, and nothing the
+  // user types later reaches it.
+  job->snapshot = state_.table;
+  job->path = state_.ledgerPath;
+  job->password = state_.storedPassword;
+  job->plan = BackupPlan{job->path, state_.dataFolder, DateKey(clock_())};
+  job->known = known_;
+  job->generation = generation_;
+  BackgroundSave *work = job.get();
+  job_ = std::move(job);
+  // Read once here, so that the save's thread only reads what is set.
+  (void)DecimalSeparator();
+  thread_.reset(QThread::create([work] {
+    const FileFingerprint now = FileFingerprint::Of(work->path);
+    if (now.exists && !SameContent(now, work->known)) {
+      work->changedElsewhere = true;
+      return;
+    }
+    try {
+      work->result = SaveLedger(work->path, work->snapshot, work->password, work->plan);
+    } catch (const ConversionError &e) {
+      work->conversionFailed = true;
+      work->conversionMessage = e.message();
+      return;
+    }
+    if (work->result.ok) work->written = FileFingerprint::Of(work->path);
+  }));
+  // A save already waited for must not end the next one early.
+  const quint64 number = ++jobNumber_;
+  connect(
+      thread_.get(), &QThread::finished, this,
+      [this, number] {
+        if (number == jobNumber_) finishBackground();
+      },
+      Qt::QueuedConnection);
+  thread_->start();
+}
+
+void BookSaver::waitForBackground() {
+  if (!thread_) return;
+  thread_->wait();
+  finishBackground();
+}
+
+void BookSaver::finishBackground() {
+  if (!thread_ || !job_) return;
+  thread_->wait();
+  thread_.reset();
+  const std::unique_ptr<BackgroundSave> job = std::move(job_);
+  // Changed while it was written: the book is still to be saved.
+  const bool changedSince = job->generation != generation_;
+  if (job->changedElsewhere) {
+    // Asked as any save asks, on this thread, with the book as it is now.
+    save(Occasion::Pause);
+    return;
+  }
+  if (job->conversionFailed) {
+    if (!failureReported_) prompter_.showError(job->conversionMessage);
+    failureReported_ = true;
+    setFailing(true);
+    return;
+  }
+  if (!job->result.ok) {
+    const QString why = job->result.error.isEmpty()
+                            ? kSaveFailed + QLatin1Char('\n') + Shown(job->path)
+                            : job->result.error;
+    setFailing(true);
+    if (!failureReported_) report(why + QLatin1Char('\n') + kRetryAtPause);
+    failureReported_ = true;
+    return;
+  }
+  if (!changedSince) dirty_ = false;
+  savedWhole(job->result, job->written, true);
+  if (dirty_) timer_.start();
+}
+
+BookSaver::Outcome BookSaver::saveAgain() {
+  if (!active_ || busy_ || state_.ledgerPath.isEmpty()) return Outcome::NotSaved;
+  waitForBackground();
+  switch (hold_) {
+    case Hold::Unread:
+      if (prompter_.choose(kUnreadHeld.arg(Shown(state_.ledgerPath)), {kOverwrite, kDontSave}, 1) !=
+          0)
+        return Outcome::NotSaved;
+      break;
+    case Hold::HeldByOther: {
+      // The other program may have let go of it meanwhile.
+      const QString folder = QFileInfo(state_.ledgerPath).absolutePath();
+      auto lock = std::make_unique<BookLock>(folder);
+      const BookLock::Outcome outcome = lock->tryLock();
+      if (outcome != BookLock::Outcome::Locked) {
+        report(refusal(*lock, outcome, folder));
+        return Outcome::NotSaved;
+      }
+      lock_ = std::move(lock);
+      lockedFolder_ = folder;
+      // Nothing of it was seen: asked before it is written over.
+      known_ = FileFingerprint{true, -1, 0, {}, false};
+      break;
+    }
+    case Hold::ChangedElsewhere:
+    case Hold::FolderGone:
+    case Hold::None:
+      break;
+  }
+  // Looked at anew: a file that changed is asked about again, a folder
+  // that came back is used again.
+  if (hold_ != Hold::FolderGone) setHold(Hold::None);
+  return save(Occasion::Command);
+}
+
+QString BookSaver::saveCopyBeside() {
+  if (!active_ || busy_) return {};
+  waitForBackground();
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  const QString path = state_.ledgerPath;
+  QString target;
+  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+      QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+    target = FreeNameBeside(path, QStringLiteral("copy"));
+  } else {
+    // Beside the book is the wrong disk now: the user says where.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    target = prompter_.pickSaveFile(
+        FreeNameBeside(QDir(home).filePath(QStringLiteral("doraradi.zrv")), QStringLiteral("copy")),
+        kCopyFilter);
+    if (target.isEmpty()) return {};
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
+  }
+  SaveResult result;
+  try {
+    LedgerTable copy(state_.table);
+    result = SaveLedger(target, copy, state_.storedPassword, BackupPlan{});
+  } catch (const ConversionError &e) {
+    prompter_.showError(e.message());
+    return {};
+  }
+  if (!result.ok) {
+    report(result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(target) : result.error);
+    return {};
+  }
+  report(kCopySaved.arg(Shown(target)));
+  return target;
 }

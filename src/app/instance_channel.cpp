@@ -17,8 +17,11 @@ bool InstanceChannel::listen(std::function<void()> onLaterStart) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, [this] {
       while (QLocalSocket *socket = server_->nextPendingConnection()) {
+        // The answer tells the later start that a living copy heard it.
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write("ok\n");
+        socket->flush();
         socket->disconnectFromServer();
-        socket->deleteLater();
         if (onLaterStart_) onLaterStart_();
       }
     });
@@ -30,6 +33,8 @@ bool InstanceChannel::listen(std::function<void()> onLaterStart) {
 
 bool InstanceChannel::Wake(const QString &serverName, int timeoutMs) {
   // The running copy may be starting and not listen yet: try for a while.
+  // Only its answer counts: a copy that is stopped or hung still has its
+  // socket, and the system takes the call for it.
   const QDeadlineTimer deadline(timeoutMs);
   do {
     QLocalSocket socket;
@@ -37,8 +42,17 @@ bool InstanceChannel::Wake(const QString &serverName, int timeoutMs) {
     if (socket.waitForConnected(200)) {
       socket.write("raise\n");
       socket.waitForBytesWritten(200);
-      socket.disconnectFromServer();
-      return true;
+      QByteArray answer;
+      while (!answer.contains('\n') && !deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(
+                int(qBound(qint64(1), deadline.remainingTime(), qint64(200)))) &&
+            socket.state() != QLocalSocket::ConnectedState)
+          break;
+        answer += socket.readAll();
+      }
+      if (answer.startsWith("ok")) return true;
+      socket.abort();
     }
     QThread::msleep(50);
   } while (!deadline.hasExpired());

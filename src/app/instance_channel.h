@@ -9,7 +9,8 @@ class QLocalServer;
 
 // How a later start of the program reaches the running copy: a local socket
 // (a named pipe on Windows) that the running copy listens on. Any connection
-// means "come to the front".
+// means "come to the front"; the running copy answers "ok", so that a later
+// start can tell a living copy from a stopped or hung one.
 class InstanceChannel : public QObject {
   Q_OBJECT
  public:
@@ -19,7 +20,7 @@ class InstanceChannel : public QObject {
   // Only the copy that holds the single-instance guard listens, so a
   // socket left by a copy that crashed is removed first.
   bool listen(std::function<void()> onLaterStart);
-  // True when a running copy took the call.
+  // True when a running copy answered within the time.
   static bool Wake(const QString &serverName, int timeoutMs = 2000);
 
  private:

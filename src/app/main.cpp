@@ -2,6 +2,7 @@
 #include "app/platform.h"
 #include "app/program_options.h"
 #include "app/start_check.h"
+#include "app/termination_watch.h"
 #include "ui/app_icon.h"
 #include "ui/fonts.h"
 
@@ -32,12 +33,17 @@ int main(int argc, char **argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("ir.durozuza.kazhvan"));
   QApplication::setWindowIcon(ApplicationIcon());
 
-  // A second copy brings the running one to the front and ends.
+  // A second copy brings the running one to the front and ends. A guard
+  // held by a copy that does not answer within about 2 s (stopped, hung)
+  // keeps nobody out: the book's own lock keeps two copies off one book.
   const auto guard = CreateSingleInstanceGuard(QStringLiteral("dizoveza"));
-  if (!guard->acquire()) {
-    guard->wakeRunningCopy();
-    return 0;
-  }
+  if (!guard->acquire() && guard->wakeRunningCopy()) return 0;
+  // Listening at once, so that a later start is answered while this one
+  // still builds its windows.
+  Application *running = nullptr;
+  guard->listen([&running] {
+    if (running) running->raiseMainWindow();
+  });
 
   // Qt's own dialogs (the file and folder pickers) speak Persian too.
   QTranslator qtTranslator;
@@ -59,7 +65,10 @@ int main(int argc, char **argv) {
   if (startCheck)
     QObject::connect(&application.fm_main(), &Tfm_main::startupFinished,
                      [] { StartCheck::Finish("started"); });
-  guard->listen([&application] { application.raiseMainWindow(); });
+  running = &application;
+  // A logout or shutdown without a session manager sends SIGTERM: the book
+  // is saved as at the session's end before the program goes.
+  TerminationWatch termination([&application](int) { application.endOnSignal(); });
   application.fm_main().show();
   return app.exec();
 }

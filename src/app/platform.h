@@ -22,13 +22,19 @@ class SingleInstanceGuard {
   // front. True when it was heard.
   virtual bool wakeRunningCopy() = 0;
 };
-// "dizoveza": a named mutex on Windows, a lock file elsewhere (a crashed
-// copy does not leave it stuck; a lock naming another machine cannot be a
-// living copy of this user's and is taken over too). lockFolder is used
-// where files are needed; empty means the platform's runtime folder. The
+// "dizoveza": a named mutex of the session on Windows, a lock file elsewhere
+// (a crashed copy does not leave it stuck; a lock naming another machine
+// cannot be a living copy of this user's and is taken over too). lockFolder
+// is used where files are needed; empty means SingleInstanceFolder(). The
 // running copy hears of later starts through a local socket named per user.
 std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &name,
                                                                const QString &lockFolder = {});
+// Where the guard's files live: only a folder of the user's own, never the
+// shared temporary folder. The runtime folder (XDG_RUNTIME_DIR) when it is
+// this user's and closed to others (0700), else a 0700 folder in the user's
+// cache folder; empty where there is neither (the program then runs unguarded).
+// Empty on Windows, whose guard needs no file.
+QString SingleInstanceFolder();
 
 // Whether a first start may propose the program's own folder for the book:
 // never where the program runs from a build folder or a system folder, and

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A lock file in the runtime folder. QLockFile records the holder's process
@@ -59,15 +62,51 @@ class LockFileGuard : public SingleInstanceGuard {
   QString serverName_;
 };
 
+// Where the guard has no folder of the user's own: no guard at all. The
+// book's own lock still keeps a second copy off the book.
+class NoGuard : public SingleInstanceGuard {
+ public:
+  bool acquire() override { return true; }
+  bool listen(std::function<void()>) override { return false; }
+  bool wakeRunningCopy() override { return false; }
+};
+
+// A folder that is the user's alone: a folder (not a link to one) that this
+// user owns and nobody else may enter.
+bool OwnPrivateFolder(const QString &folder) {
+  struct stat st {};
+  return !folder.isEmpty() && QDir::isAbsolutePath(folder) &&
+         ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
 }  // namespace
+
+QString SingleInstanceFolder() {
+  // The session's runtime folder, when it is what it should be.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (OwnPrivateFolder(runtime)) return runtime;
+  // Without one (su, ssh): a folder of the user's own under the home, never
+  // the shared temporary folder, where anyone could put a lock first.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (cache.isEmpty()) return {};
+  const QString folder = QDir(cache).filePath(QStringLiteral("instance"));
+  QDir().mkpath(cache);
+  const QByteArray name = QFile::encodeName(folder);
+  ::mkdir(name.constData(), 0700);
+  struct stat st {};
+  // Made by this user before, with another mode: it is the user's own.
+  if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 0777) != 0700)
+    ::chmod(name.constData(), 0700);
+  return OwnPrivateFolder(folder) ? folder : QString();
+}
 
 std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &name,
                                                                const QString &lockFolder) {
-  QString folder = lockFolder;
-  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  QDir().mkpath(folder);
-  // A socket in the user's own runtime folder: other users never reach it.
+  const QString folder = lockFolder.isEmpty() ? SingleInstanceFolder() : lockFolder;
+  if (folder.isEmpty()) return std::make_unique<NoGuard>();
+  // A socket in the user's own folder: other users never reach it.
   const QDir dir(folder);
   return std::make_unique<LockFileGuard>(dir.filePath(name + QStringLiteral(".lock")),
                                          dir.absoluteFilePath(name + QStringLiteral(".socket")));

@@ -51,6 +51,10 @@ std::unique_ptr<SingleInstanceGuard> CreateSingleInstanceGuard(const QString &na
   return std::make_unique<MutexGuard>(name, name + QLatin1Char('-') + user);
 }
 
+QString SingleInstanceFolder() {
+  return {};
+}
+
 bool ProgramFolderMayHoldTheBook(const QString &programFolder) {
   if (LooksLikeBuildFolder(programFolder)) return false;
   // Installed under the system's own folders: not the family's place.

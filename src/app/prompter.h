@@ -21,6 +21,12 @@ class Prompter {
   // A choice between several buttons; returns the index picked, or -1 when
   // the box was closed without one.
   virtual int choose(const QString &text, const QStringList &buttons, int defaultIndex) = 0;
+  // A choice of one item from a list too long for buttons (one line each);
+  // returns the index picked, or -1 when nothing was. By default the items
+  // are offered as buttons.
+  virtual int chooseFromList(const QString &text, const QStringList &items, int defaultIndex) {
+    return choose(text, items, defaultIndex);
+  }
   // A folder picker starting at startFolder; empty when cancelled.
   virtual QString pickFolder(const QString &startFolder) = 0;
   // An open-file dialog with one filter ("caption|*.ext"); empty when cancelled.

@@ -1,11 +1,14 @@
 #include "app/settings_store.h"
 
+#include "ledger/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -36,16 +39,24 @@ struct IniEntry {
 struct IniGroup {
   QString name;
   std::vector<IniEntry> entries;
+  QHash<QString, size_t> byName;  // case-folded name -> index in entries
 };
+
+// Groups in file order, found by name in constant time: a file of many
+// groups or values reads in time linear in its size.
+struct IniFile {
+  std::vector<IniGroup> groups;
+  QHash<QString, size_t> byName;  // case-folded name -> index in groups
+};
+
+QString Folded(const QString &name) {
+  return name.toCaseFolded();
+}
 
 struct Token {
   QChar c;
   bool escaped;
 };
-
-bool SameName(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 int HexValue(QChar c) {
   const char16_t u = c.unicode();
@@ -149,65 +160,75 @@ class IniSettingsStore : public SettingsStore {
   explicit IniSettingsStore(QString path) : path_(std::move(path)) {}
 
   QString readText(const QString &keyPath, const QString &valueName) const override {
-    std::vector<IniGroup> groups;
-    if (!Load(groups)) return {};
-    for (const IniGroup &g : groups) {
-      if (!SameName(g.name, keyPath)) continue;
-      for (const IniEntry &e : g.entries) {
-        if (SameName(e.name, valueName)) return e.value;
-      }
-    }
-    return {};
+    IniFile ini;
+    if (!Load(ini)) return {};
+    const auto g = ini.byName.constFind(Folded(keyPath));
+    if (g == ini.byName.constEnd()) return {};
+    const IniGroup &group = ini.groups[*g];
+    const auto e = group.byName.constFind(Folded(valueName));
+    return e == group.byName.constEnd() ? QString() : group.entries[*e].value;
   }
 
   bool writeText(const QString &keyPath, const QString &valueName, const QString &value) override {
+    lastError_.clear();
     if (path_.isEmpty()) return false;
-    std::vector<IniGroup> groups;
+    IniFile ini;
     // A file that is there but cannot be read is not overwritten: it may hold
     // what another program stored.
-    if (QFileInfo::exists(path_) && !Load(groups)) return false;
-    Set(groups, keyPath, valueName, value);
+    if ((QFileInfo::exists(path_) || IsSymbolicLink(path_)) && !Load(ini)) {
+      lastError_ = FileErrorText(IsSymbolicLink(path_) ? ELOOP : EACCES);
+      return false;
+    }
+    Set(ini, keyPath, valueName, value);
     const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath())) return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(Serialize(groups));
-    return file.commit();
-  }
-
- private:
-  // False when the file is missing or unreadable.
-  bool Load(std::vector<IniGroup> &groups) const {
-    if (path_.isEmpty()) return false;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    Parse(QString::fromUtf8(file.readAll()), groups);
+    FileFailure failure;
+    // The setting names where a family keeps its book: the user's alone, as
+    // the file itself (0600), replaced only once every byte is on disk.
+    if (!MakePrivateFolder(info.absolutePath(), failure) ||
+        !WriteFileWhole(path_, Serialize(ini.groups), failure)) {
+      lastError_ = failure.text;
+      return false;
+    }
     return true;
   }
 
-  static IniGroup &GroupNamed(std::vector<IniGroup> &groups, const QString &name) {
-    for (IniGroup &g : groups) {
-      if (SameName(g.name, name)) return g;
-    }
-    groups.push_back({name, {}});
-    return groups.back();
+  QString lastWriteError() const override { return lastError_; }
+
+ private:
+  // False when the file is missing, unreadable, or a link (not followed).
+  bool Load(IniFile &ini) const {
+    if (path_.isEmpty()) return false;
+    QByteArray bytes;
+    FileFailure failure;
+    if (!ReadRegularFile(path_, bytes, failure)) return false;
+    Parse(QString::fromUtf8(bytes), ini);
+    return true;
+  }
+
+  static IniGroup &GroupNamed(IniFile &ini, const QString &name) {
+    const QString key = Folded(name);
+    const auto found = ini.byName.constFind(key);
+    if (found != ini.byName.constEnd()) return ini.groups[*found];
+    ini.byName.insert(key, ini.groups.size());
+    ini.groups.push_back({name, {}, {}});
+    return ini.groups.back();
   }
 
   // Names keep the letter case they were first written with, as in the
   // registry; a later line for the same name replaces the value.
-  static void Set(std::vector<IniGroup> &groups, const QString &group, const QString &name,
-                  const QString &value) {
-    IniGroup &g = GroupNamed(groups, group);
-    for (IniEntry &e : g.entries) {
-      if (SameName(e.name, name)) {
-        e.value = value;
-        return;
-      }
+  static void Set(IniFile &ini, const QString &group, const QString &name, const QString &value) {
+    IniGroup &g = GroupNamed(ini, group);
+    const QString key = Folded(name);
+    const auto found = g.byName.constFind(key);
+    if (found != g.byName.constEnd()) {
+      g.entries[*found].value = value;
+      return;
     }
+    g.byName.insert(key, g.entries.size());
     g.entries.push_back({name, value});
   }
 
-  static void Parse(const QString &text, std::vector<IniGroup> &groups) {
+  static void Parse(const QString &text, IniFile &ini) {
     QString current;
     bool inGroup = false;
     QStringView all(text);
@@ -225,13 +246,13 @@ class IniSettingsStore : public SettingsStore {
           !tokens[end - 1].escaped && tokens[end - 1].c == QLatin1Char(']')) {
         current = Untokenize(tokens, begin + 1, end - 1);
         inGroup = true;
-        GroupNamed(groups, current);
+        GroupNamed(ini, current);
         continue;
       }
       size_t eq = begin;
       while (eq < end && (tokens[eq].escaped || tokens[eq].c != QLatin1Char('='))) ++eq;
       if (eq == end || !inGroup) continue;  // not a value line, or no group yet
-      Set(groups, current, Untokenize(tokens, begin, eq), Untokenize(tokens, eq + 1, end));
+      Set(ini, current, Untokenize(tokens, begin, eq), Untokenize(tokens, eq + 1, end));
     }
   }
 
@@ -249,6 +270,7 @@ class IniSettingsStore : public SettingsStore {
   }
 
   QString path_;
+  QString lastError_;
 };
 
 }  // namespace
@@ -287,10 +309,35 @@ bool ProbeWow64(const SettingsStore &store) {
   return !ReadSetting(store, kWow64ProbeKey, kWow64ProbeValue, false).isEmpty();
 }
 
+bool IsAbsoluteFolderText(const QString &folder) {
+  if (QDir::isAbsolutePath(folder)) return true;
+  // A Windows path ("C:\data", "\\server\share") names no folder relative to
+  // this one either, wherever it is read: it is left as it is.
+  if (folder.size() >= 3 && folder[0].isLetter() && folder[0].unicode() < 0x80 &&
+      folder[1] == QLatin1Char(':') &&
+      (folder[2] == QLatin1Char('\\') || folder[2] == QLatin1Char('/')))
+    return true;
+  return folder.startsWith(QLatin1String("\\\\"));
+}
+
 QString ReadDataFolder(const SettingsStore &store, bool wow64Detected) {
-  return ReadSetting(store, kDataFolderReadKey, kDataFolderValue, wow64Detected);
+  const QString folder = ReadSetting(store, kDataFolderReadKey, kDataFolderValue, wow64Detected);
+  // A relative folder would be read from wherever the program was started:
+  // another folder each time, and a new empty book proposed in it.
+  if (!IsAbsoluteFolderText(folder)) return {};
+  return folder;
+}
+
+QString StoredDataFolder(const QString &dataFolder) {
+  if (dataFolder.isEmpty() || IsAbsoluteFolderText(dataFolder)) return dataFolder;
+  QString absolute = QDir::toNativeSeparators(QFileInfo(dataFolder).absoluteFilePath());
+  const QChar last = dataFolder.back();
+  if ((last == QLatin1Char('/') || last == QLatin1Char('\\')) &&
+      !absolute.endsWith(QDir::separator()))
+    absolute += QDir::separator();
+  return absolute;
 }
 
 bool WriteDataFolder(SettingsStore &store, const QString &dataFolder) {
-  return store.writeText(kDataFolderWriteKey, kDataFolderValue, dataFolder);
+  return store.writeText(kDataFolderWriteKey, kDataFolderValue, StoredDataFolder(dataFolder));
 }

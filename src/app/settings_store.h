@@ -15,6 +15,8 @@ class SettingsStore {
   // Writes valueName under keyPath, creating the key; false when it could not.
   virtual bool writeText(const QString &keyPath, const QString &valueName,
                          const QString &value) = 0;
+  // Why the last writeText failed, in Persian; empty when it did not say.
+  virtual QString lastWriteError() const { return {}; }
 };
 
 // The platform's store: the registry on Windows; elsewhere the INI file at
@@ -56,7 +58,15 @@ QString ReadSetting(const SettingsStore &store, const QString &keyPath, const QS
 QString RewriteKeyPathForWow64(const QString &keyPath);
 // Probe for 64-bit Windows: a non-empty probe value.
 bool ProbeWow64(const SettingsStore &store);
-// The data folder as stored: ReadSetting("software\durozuza", "doraradi").
+// The data folder as stored: ReadSetting("software\durozuza", "doraradi");
+// empty (unset) when the stored value is a relative path.
 QString ReadDataFolder(const SettingsStore &store, bool wow64Detected);
-// Writes the data folder under "Software\Durozuza", value "doraradi".
+// Whether the text names a folder without regard to the current one: an
+// absolute path here, or a Windows one ("C:\", "\\server") anywhere.
+bool IsAbsoluteFolderText(const QString &folder);
+// The folder as it is stored: a relative one made absolute (against the
+// current folder), a trailing separator kept; an absolute one as it is.
+QString StoredDataFolder(const QString &dataFolder);
+// Writes StoredDataFolder(dataFolder) under "Software\Durozuza", value
+// "doraradi".
 bool WriteDataFolder(SettingsStore &store, const QString &dataFolder);

@@ -14,4 +14,5 @@ std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv);
 
 // Writes the comparison's chart, as the chart window draws it, into a PNG
 // file; false when the file was not written.
-bool WriteComparisonPicture(const ComparisonResult &result, const QString &path);
+bool WriteComparisonPicture(const ComparisonResult &result, const QString &path,
+                            QString *why = nullptr);

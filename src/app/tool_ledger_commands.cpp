@@ -5,6 +5,8 @@
 
 #include "ledger/ledger_file.h"
 
+#include <QFileInfo>
+
 namespace {
 
 enum ExitStatus { kWhole = 0, kDamaged = 1, kMissing = 2, kUsage = 64 };
@@ -16,6 +18,13 @@ int LoadForCommand(const QStringList &args, const char *command, QTextStream &er
   if (args.size() != 1) {
     err << "usage: kazhvan-tool " << command << " FILE\n";
     return kUsage;
+  }
+  // A named pipe would keep the reading waiting, a device would never end:
+  // only a regular file (a link to one included) is read.
+  const QFileInfo file(args.front());
+  if (file.exists() && !file.isFile()) {
+    err << NotRegularFileMessage(args.front()) << '\n';
+    return kMissing;
   }
   status = LoadLedger(args.front(), table, password, &info);
   if (status == LoadStatus::Missing) {
@@ -48,7 +57,14 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
   // The header as the file gives it; fields the file ends before are "?".
   out << "columns: " << (info.headerFieldsRead >= 1 ? QString::number(info.columns) : "?") << "\n";
   out << "rows: " << (info.headerFieldsRead >= 2 ? QString::number(info.rows) : "?") << "\n";
-  out << "password: " << (!passwordRead ? "unknown" : password != 0 ? "set" : "not set") << "\n";
+  // A field no one could type is damage, and no password is asked for it.
+  const bool typeable = info.password >= 0 && info.password <= 99999999;
+  out << "password: "
+      << (!passwordRead   ? "unknown"
+          : !typeable     ? "out of range"
+          : password != 0 ? "set"
+                          : "not set")
+      << "\n";
   out << "read: " << (status == LoadStatus::Complete ? "whole" : "damaged") << "\n";
   return FinishLoaded(status, out, err);
 }
@@ -56,16 +72,19 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
 int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
   QStringList rest = args;
   const PasswordSource source = TakePasswordOption(rest);
+  // For scripts: fields as they are, formulas not made text.
+  const CsvCells cells =
+      rest.removeAll(QStringLiteral("--raw")) > 0 ? CsvCells::Raw : CsvCells::Neutralised;
   LedgerTable table;
   qint32 password = 0;
   LedgerFileInfo info;
   LoadStatus status = LoadStatus::Missing;
-  if (int code =
-          LoadForCommand(rest, "export [--password-stdin]", err, table, password, info, status);
+  if (int code = LoadForCommand(rest, "export [--raw] [--password-stdin]", err, table, password,
+                                info, status);
       code >= 0)
     return code;
   if (int code = CheckBookPassword(password, source, err); code >= 0) return code;
   // A damaged file still gives what could be read, then the message.
-  for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields);
+  for (const QStringList &fields : LedgerRecords(table)) WriteCsvRecord(out, fields, cells);
   return FinishLoaded(status, out, err);
 }

@@ -9,3 +9,5 @@
 
 // The sentence for a book file that is not there.
 QString MissingFileMessage(const QString &path);
+// A named pipe, a device or a folder where a book file was named.
+QString NotRegularFileMessage(const QString &path);

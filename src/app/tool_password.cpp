@@ -21,6 +21,7 @@ const QString kNotGiven = QStringLiteral("رمز عبور داده نشد");
 const QString kNoTerminal =
     QStringLiteral("این دفتر رمز عبور دارد: آن را در پایانه بنویسید یا با --password-stdin بدهید");
 const QString kPrompt = QStringLiteral("رمز عبور: ");
+const QString kTooLong = QStringLiteral("رمز عبور داده نشد: سطر ورودی بیش از اندازه بلند است");
 
 bool StdinIsTerminal() {
 #ifdef _WIN32
@@ -85,21 +86,27 @@ class EchoOff {
 #endif
 };
 
-// One line of standard input without its line end; false at the end of input
-// before any character.
-bool ReadLine(QString &line) {
+// Longer than any password and its blanks: input past it is not a password.
+constexpr size_t kLongestLine = 256;
+
+enum class LineRead { Line, End, TooLong };
+
+// One line of standard input without its line end; End at the end of input
+// before any character; TooLong once kLongestLine bytes came without a line
+// end (/dev/zero, a file of the wrong kind), read no further.
+LineRead ReadLine(QString &line) {
   std::string bytes;
   int c = 0;
   bool any = false;
   while ((c = std::fgetc(stdin)) != EOF) {
     any = true;
     if (c == '\n') break;
-    // A password has eight digits; a runaway input must not fill memory.
-    if (bytes.size() < 256) bytes.push_back(char(c));
+    if (bytes.size() >= kLongestLine) return LineRead::TooLong;
+    bytes.push_back(char(c));
   }
-  if (!any) return false;
+  if (!any) return LineRead::End;
   line = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-  return true;
+  return LineRead::Line;
 }
 
 }  // namespace
@@ -125,15 +132,15 @@ bool PasswordMatches(const QString &typed, qint32 stored) {
 int CheckBookPassword(qint32 stored, const PasswordSource &source, QTextStream &err) {
   if (stored == 0) return -1;
   QString typed;
-  bool given = false;
+  LineRead read = LineRead::End;
   if (source.fromStdin) {
-    given = ReadLine(typed);
+    read = ReadLine(typed);
   } else if (StdinIsTerminal()) {
     err << kPrompt;
     err.flush();
     {
       EchoOff quiet;
-      given = ReadLine(typed);
+      read = ReadLine(typed);
     }
     // The Enter that ended the line was not echoed either.
     err << '\n';
@@ -142,7 +149,11 @@ int CheckBookPassword(qint32 stored, const PasswordSource &source, QTextStream &
     err << kNoTerminal << '\n';
     return kPasswordRefused;
   }
-  if (!given || typed.trimmed().isEmpty()) {
+  if (read == LineRead::TooLong) {
+    err << kTooLong << '\n';
+    return kPasswordRefused;
+  }
+  if (read != LineRead::Line || typed.trimmed().isEmpty()) {
     err << kNotGiven << '\n';
     return kPasswordRefused;
   }

@@ -7,9 +7,12 @@
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "reports/comparison.h"
+#include "reports/report_keywords.h"
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
+#include "text/amount_text.h"
 
 #include <QGuiApplication>
 
@@ -24,19 +27,31 @@ enum ExitStatus { kDone = 0, kStopped = 1, kMissing = 2, kUsage = 64, kUnwritten
 
 const char kStatementUsage[] =
     "usage: kazhvan-tool statement FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
-    "--categories LIST [--word WORD] [--format csv|pdf] [--output OUT] [--password-stdin]\n"
-    "  LIST: the category boxes 1 to 10, comma-separated\n"
-    "  csv goes to standard output unless OUT is given; pdf needs OUT\n";
+    "--categories LIST [--word WORD] [--format csv|pdf|xlsx] [--output OUT] [--raw] "
+    "[--password-stdin]\n"
+    "  LIST: the category boxes, comma-separated, by number or name:\n"
+    "    1 درآمد (income)  2 اجاره (rent, home)  3 غذا (food)  4 مسافرت (travel, car)\n"
+    "    5 فرزندان (children)  6 پوشاک (clothing)  7 تلفن (telephone)\n"
+    "    8 آب،برق،گاز (water, power, gas)  9 کادو (gifts)  10 سایر (other costs)\n"
+    "  csv goes to standard output unless OUT is given; pdf and xlsx need OUT\n";
 const char kCompareUsage[] =
-    "usage: kazhvan-tool compare FILE [--format csv|pdf|png] [--output OUT] [--password-stdin]\n"
-    "  csv goes to standard output unless OUT is given; pdf and png need OUT\n"
+    "usage: kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] [--raw] "
+    "[--password-stdin]\n"
+    "  csv goes to standard output unless OUT is given; pdf, xlsx and png need OUT\n"
     "  png: the table's chart\n";
 
 // Where and how a report goes out.
 struct Output {
   QString format = QStringLiteral("csv");
   QString path;  // empty: standard output
+  CsvCells cells = CsvCells::Neutralised;
   bool read(const QString &option, const QStringList &args, qsizetype &i, bool &ok) {
+    if (option == QLatin1String("--raw")) {
+      // For scripts: fields as they are, formulas not made text.
+      cells = CsvCells::Raw;
+      ok = true;
+      return true;
+    }
     if (option != QLatin1String("--format") && option != QLatin1String("--output")) return false;
     ok = i + 1 < args.size();
     if (ok) (option == QLatin1String("--format") ? format : path) = args[++i];
@@ -44,31 +59,43 @@ struct Output {
   }
   bool valid() const {
     if (format == QLatin1String("csv")) return true;
-    return format == QLatin1String("pdf") && !path.isEmpty();
+    return (format == QLatin1String("pdf") || format == QLatin1String("xlsx")) && !path.isEmpty();
   }
 };
 
-QString UnwrittenMessage(const QString &path) {
-  return QStringLiteral("فایل «%1» نوشته نشد").arg(path);
+QString UnwrittenMessage(const QString &path, const QString &why = QString()) {
+  QString text = QStringLiteral("فایل «%1» نوشته نشد").arg(path);
+  if (!why.isEmpty()) text += QStringLiteral(": ") + why;
+  return text;
 }
 
 // Writes the report in the chosen format; false (with the message written)
 // when the output file could not be written.
 bool WriteReport(const Output &output, const QList<QStringList> &records,
-                 const std::function<ReportSheet()> &sheet, QTextStream &out, QTextStream &err) {
+                 const std::function<ReportSheet()> &sheet,
+                 const std::function<XlsxReport(const ReportSheet &)> &workbook, QTextStream &out,
+                 QTextStream &err) {
   bool written = true;
-  if (output.format == QLatin1String("pdf")) {
+  QString why;
+  if (output.format == QLatin1String("xlsx")) {
+    if (!XlsxExportAvailable()) {
+      err << XlsxExportMissingMessage() << '\n';
+      return false;
+    }
+    written = WriteXlsxReport(workbook(sheet()), output.path);
+  } else if (output.format == QLatin1String("pdf")) {
     // The pages need Qt GUI, which main() starts for this format.
     written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-              WriteSheetPdf(sheet(), output.path);
+              WriteSheetPdf(sheet(), output.path, &why);
   } else if (output.path.isEmpty()) {
-    for (const QStringList &r : records) WriteCsvRecord(out, r);
+    for (const QStringList &r : records) WriteCsvRecord(out, r, output.cells);
     out.flush();
   } else {
     // Scripts read the file as they read standard output: no byte-order mark.
-    written = WriteOutputFile(output.path, CsvBytes(records, ByteOrderMark::Without));
+    written =
+        WriteOutputFile(output.path, CsvBytes(records, ByteOrderMark::Without, output.cells), &why);
   }
-  if (!written) err << UnwrittenMessage(output.path) << '\n';
+  if (!written) err << UnwrittenMessage(output.path, why) << '\n';
   return written;
 }
 
@@ -92,30 +119,66 @@ int LoadBook(const QString &path, const PasswordSource &source, LedgerTable &tab
   return -1;
 }
 
+// Persian text as an Arabic keyboard may type it: the Arabic Yeh and Kaf
+// as the Persian letters.
+QString PersianLetters(QString text) {
+  text.replace(QChar(0x064A), QChar(0x06CC));
+  text.replace(QChar(0x0643), QChar(0x06A9));
+  return text;
+}
+
 // "MONTH YEAR" with a month name as the window's selectors list it, also
-// typed with the Arabic Yeh ("دي", "تير") as an Arabic keyboard writes it.
+// typed with the Arabic Yeh ("دي", "تير") as an Arabic keyboard writes it,
+// and the year in Persian or Arabic-Indic digits as well ("دی ۱۴۰۲").
 bool ReadMonth(const QString &text, PeriodKey &key) {
   const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (parts.size() != 2) return false;
-  QString name = parts[0];
-  name.replace(QChar(0x064A), QChar(0x06CC));
+  const QString name = PersianLetters(parts[0]);
   const int month = int(MonthNames().indexOf(name)) + 1;
   bool ok = false;
-  const int year = parts[1].toInt(&ok, 10);
+  const QString digits = LatinDigits(parts[1]);
+  for (QChar c : digits)
+    if (c.unicode() < '0' || c.unicode() > '9') return false;
+  const int year = digits.toInt(&ok, 10);
   if (month < 1 || !ok || year < 0 || year > 9999) return false;
   key = year * 100 + month;
   return true;
 }
 
+// The box (1 .. 10) a name stands for: the box's caption, its column's title
+// in the comparison ("غذا") or its keyword ("مواد"); 0 for none.
+int CategoryBoxOfName(const QString &name) {
+  // The comparison's column of each box, c1 .. c10.
+  static constexpr int kColumnOfBox[10] = {1, 2, 3, 6, 5, 4, 8, 7, 9, 10};
+  const QString wanted = PersianLetters(name);
+  for (int box = 1; box <= 10; ++box) {
+    if (wanted == StatementCategoryCaptions()[box - 1] ||
+        wanted == ComparisonTitles()[kColumnOfBox[box - 1]] ||
+        wanted == ReportKeywords()[size_t(box - 1)])
+      return box;
+  }
+  return 0;
+}
+
+// "1,3", "۱،۳" or "درآمد,غذا": boxes by number or by name, separated by
+// commas (the Persian one too).
 bool ReadCategories(const QString &text, std::array<bool, 10> &flags) {
   flags = {};
-  for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+  QString list = text;
+  list.replace(QChar(0x060C), QLatin1Char(','));
+  for (const QString &raw : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString item = LatinDigits(raw.trimmed());
     bool ok = false;
-    const int n = item.trimmed().toInt(&ok, 10);
-    if (!ok || n < 1 || n > 10) return false;
+    int n = item.toInt(&ok, 10);
+    if (!ok) n = CategoryBoxOfName(item);
+    if (n < 1 || n > 10) return false;
     flags[size_t(n - 1)] = true;
   }
   return true;
+}
+
+QString NotWrittenMessage() {
+  return QStringLiteral("گزارش کامل تهیه نشد؛ چیزی نوشته نشد");
 }
 
 int Usage(QTextStream &err, const char *usage) {
@@ -166,14 +229,17 @@ int RunStatementCommand(const QStringList &arguments, QTextStream &out, QTextStr
   LedgerTable table;
   if (int code = LoadBook(file, source, table, err); code >= 0) return code;
   const StatementResult result = BuildStatement(table, filter);
-  if (result.replacesView() &&
-      !WriteReport(
+  if (result.stop != StatementResult::Stop::None) {
+    // A report cut short would read as a whole one: nothing is written.
+    err << result.message << '\n';
+    if (result.stop == StatementResult::Stop::ListingFailure) err << NotWrittenMessage() << '\n';
+    return kStopped;
+  }
+  if (!WriteReport(
           output, StatementRecords(result),
-          [&] { return StatementSheet(filter, result, SolarToday()); }, out, err))
+          [&] { return StatementSheet(filter, result, SolarToday()); }, StatementXlsx, out, err))
     return kUnwritten;
-  if (result.stop == StatementResult::Stop::None) return kDone;
-  err << result.message << '\n';
-  return kStopped;
+  return kDone;
 }
 
 int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
@@ -197,22 +263,23 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
   LedgerTable table;
   if (int code = LoadBook(file, source, table, err); code >= 0) return code;
   const ComparisonResult result = BuildComparisonTable(table);
-  if (picture) {
-    // The chart of what the window shows: the months as far as built.
-    if (!WriteComparisonPicture(result, output.path)) {
-      err << UnwrittenMessage(output.path) << '\n';
-      return kUnwritten;
-    }
-    if (result.stop == ComparisonResult::Stop::None) return kDone;
+  if (result.stop != ComparisonResult::Stop::None) {
+    // A table cut short would read as a whole one: nothing is written.
     err << result.message << '\n';
+    if (result.stop == ComparisonResult::Stop::AmountFailure) err << NotWrittenMessage() << '\n';
     return kStopped;
   }
-  // What the window shows: the titles, and the months as far as built.
+  if (picture) {
+    QString why;
+    if (!WriteComparisonPicture(result, output.path, &why)) {
+      err << UnwrittenMessage(output.path, why) << '\n';
+      return kUnwritten;
+    }
+    return kDone;
+  }
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
-          out, err))
+          ComparisonXlsx, out, err))
     return kUnwritten;
-  if (result.stop == ComparisonResult::Stop::None) return kDone;
-  err << result.message << '\n';
-  return kStopped;
+  return kDone;
 }

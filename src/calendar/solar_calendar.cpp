@@ -4,10 +4,34 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <limits>
 
 namespace {
 const SolarDate kAnchor{1382, 10, 11};  // 1 January 2004
-constexpr qint64 kDaysPerCycle = 4 * 365 + 1;
+// Outside the years the break table covers, the leap years follow the plain
+// 33-year rule, which repeats every 33 years of 12053 days.
+constexpr qint64 kCycleYears = 33;
+constexpr qint64 kDaysPerCycle = 33 * 365 + 8;
+// The years at which the pattern of leap years in the 33-year cycles shifts,
+// so that Nowruz keeps to the day on which the spring equinox falls before
+// noon in Tehran: the official calendar, year for year, from -61 to 3177.
+constexpr int kBreaks[] = {-61,  9,    38,   199,  426,  686,  756,  818,  1111, 1181,
+                           1210, 1635, 2060, 2097, 2192, 2262, 2324, 2394, 2456, 3178};
+constexpr int kFirstTabled = kBreaks[0];
+constexpr int kLastTabled = kBreaks[std::size(kBreaks) - 1] - 1;
+
+// Truncating division and remainder, as the break rule is written with.
+constexpr qint64 Div(qint64 a, qint64 b) {
+  return a / b;
+}
+constexpr qint64 Mod(qint64 a, qint64 b) {
+  return a % b;
+}
+qint64 FloorMod(qint64 a, qint64 b) {
+  const qint64 r = a % b;
+  return r < 0 ? r + b : r;
+}
 // The largest year whose keys still fit in a PeriodKey.
 constexpr qint64 kMaxYear = 20000000;
 
@@ -60,22 +84,62 @@ bool ReadYear(QStringView text, int &year) {
 }
 }  // namespace
 
+bool IsSolarLeapYear(int year) {
+  if (year < kFirstTabled || year > kLastTabled) return FloorMod(25 * qint64(year) + 11, 33) < 8;
+  // The segment of the break table that holds the year.
+  qint64 previous = kBreaks[0], jump = 0;
+  for (size_t i = 1; i < std::size(kBreaks); ++i) {
+    jump = kBreaks[i] - previous;
+    if (year < kBreaks[i]) break;
+    previous = kBreaks[i];
+  }
+  qint64 n = year - previous;
+  // The last years of a segment count on into the next one's cycle.
+  if (jump - n < 6) n = n - jump + Div(jump + 4, 33) * 33;
+  qint64 sinceLeap = Mod(Mod(n + 1, 33) - 1, 4);
+  if (sinceLeap == -1) sinceLeap = 4;
+  return sinceLeap == 0;
+}
+
 int SolarMonthLength(int year, int month) {
   if (month >= 1 && month <= 6) return 31;
   if (month >= 7 && month <= 11) return 30;
-  return ((qint64(year) - 1375) % 4 == 0) ? 30 : 29;
+  return IsSolarLeapYear(year) ? 30 : 29;
+}
+
+int SolarYearLength(int year) {
+  return IsSolarLeapYear(year) ? 366 : 365;
 }
 
 SolarDate AdvanceSolarDate(SolarDate date, qint64 days) {
   int y = date.year, m = date.month, d = date.day;
-  // The calendar repeats every four years of 1461 days, so whole cycles are
-  // skipped at once; the month walk then does the rest. Only a real date of
-  // the calendar repeats like that.
-  if (days >= kDaysPerCycle && m >= 1 && m <= 12 && d >= 1 && d <= SolarMonthLength(y, m)) {
-    // A count that would carry the year past what an int holds stops there.
-    const qint64 cycles = std::min<qint64>(days / kDaysPerCycle, (INT_MAX - 8 - qint64(y)) / 4);
-    y += int(std::max<qint64>(cycles, 0) * 4);
-    days %= kDaysPerCycle;
+  // Whole years are skipped at once, then the month walk does the rest. From
+  // any day but Esfand 30th (which the next year may lack) to the same day a
+  // year on takes as many days as this year has. Only a real date of the
+  // calendar skips like that.
+  const bool real =
+      m >= 1 && m <= 12 && d >= 1 && d <= SolarMonthLength(y, m) && !(m == 12 && d == 30);
+  auto skipCycles = [&](qint64 maxCycles) {
+    // Where the 33-year rule holds, whole cycles at once. A count that
+    // would carry the year past what an int holds stops there.
+    const qint64 cycles = std::max<qint64>(
+        0, std::min({days / kDaysPerCycle, (INT_MAX - 40 - qint64(y)) / kCycleYears, maxCycles}));
+    y += int(cycles * kCycleYears);
+    days -= cycles * kDaysPerCycle;
+  };
+  if (real && days > 366) {
+    if (y < kFirstTabled) skipCycles((kFirstTabled - qint64(y)) / kCycleYears);
+    while (days > 366 && y <= kLastTabled) {
+      days -= SolarYearLength(y);
+      ++y;
+    }
+    if (y > kLastTabled) skipCycles(std::numeric_limits<qint64>::max());
+    while (days > 366 && y < INT_MAX - 2) {
+      days -= SolarYearLength(y);
+      ++y;
+    }
+    // The year stops there; what is left goes no further than its end.
+    if (days > 366) days %= 366;
   }
   while (days > 0) {
     const int len = SolarMonthLength(y, m);

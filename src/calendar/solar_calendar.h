@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
-// Solar Hijri dates as the household book counts them: months and years,
-// with the program's own four-year leap rule for Esfand.
+// Solar Hijri dates as the household book counts them: months and years of
+// the official Iranian calendar, whose leap years keep Nowruz on the day the
+// spring equinox falls before noon in Tehran (Esfand has 30 days in 1403,
+// 1408, 1412, ...; not every fourth year).
 struct SolarDate {
   int year = 0;
   int month = 1;  // 1 = Farvardin
@@ -17,7 +19,11 @@ struct SolarDate {
 // year * 100 + month, e.g. 139004 for Tir 1390.
 using PeriodKey = int;
 
+// Whether Esfand of the year has 30 days: the break-year rule of the
+// official calendar from year -61 to 3177, the 33-year rule outside them.
+bool IsSolarLeapYear(int year);
 int SolarMonthLength(int year, int month);
+int SolarYearLength(int year);
 SolarDate AdvanceSolarDate(SolarDate date, qint64 days);
 
 // The Solar Hijri date of a local date and time: whole days on its wall clock

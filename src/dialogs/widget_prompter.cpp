@@ -6,9 +6,14 @@
 #include "ui/fonts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 const QString kOk = QStringLiteral("تایید");
@@ -57,6 +62,35 @@ int WidgetPrompter::choose(const QString &text, const QStringList &buttons, int 
     box.setDefaultButton(static_cast<QPushButton *>(made[defaultIndex]));
   box.exec();
   return int(made.indexOf(box.clickedButton()));
+}
+
+int WidgetPrompter::chooseFromList(const QString &text, const QStringList &items,
+                                   int defaultIndex) {
+  QDialog box(parent_);
+  box.setObjectName(QStringLiteral("listBox"));
+  box.setWindowTitle(ProgramName());
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.setFont(UiFont(13));
+  auto *layout = new QVBoxLayout(&box);
+  auto *label = new QLabel(text, &box);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto *list = new QListWidget(&box);
+  list->setObjectName(QStringLiteral("listItems"));
+  list->addItems(items);
+  if (defaultIndex >= 0 && defaultIndex < items.size()) list->setCurrentRow(defaultIndex);
+  layout->addWidget(list);
+  auto *buttons = new QDialogButtonBox(&box);
+  QPushButton *ok = buttons->addButton(kOk, QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("انصراف"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &box, &QDialog::accept);
+  box.resize(560, 360);
+  if (box.exec() != QDialog::Accepted) return -1;
+  return list->currentRow();
 }
 
 QString WidgetPrompter::pickFolder(const QString &startFolder) {

@@ -17,6 +17,7 @@ class WidgetPrompter : public Prompter {
   void showError(const QString &text) override;
   int askQuestion(int kind, int defaultButton, bool showCancel) override;
   int choose(const QString &text, const QStringList &buttons, int defaultIndex) override;
+  int chooseFromList(const QString &text, const QStringList &items, int defaultIndex) override;
   QString pickFolder(const QString &startFolder) override;
   QString pickOpenFile(const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &startFile, const QString &filter) override;

@@ -1,5 +1,7 @@
 #include "ledger/ledger_file.h"
 
+#include "calendar/solar_calendar.h"
+#include "ledger/safe_file.h"
 #include "text/amount_text.h"
 #include "text/ansi_codec.h"
 #include "text/bidi_text.h"
@@ -12,14 +14,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -306,13 +305,23 @@ void Reserve(LedgerTable &table, qint64 rows) {
   }
 }
 
-LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, LedgerFileInfo *info) {
-  const Header h = ReadHeader(in);
+// The highest password the password window lets anyone type (eight digits).
+constexpr qint32 kHighestPassword = 99999999;
+
+// A password field no one could have typed is damage: the book would ask for
+// it forever.
+bool PasswordTypeable(const Header &h) {
+  return h.fieldsRead < 3 || (h.password >= 0 && h.password <= kHighestPassword);
+}
+
+LoadStatus ParseCells(ByteSource &in, LedgerTable &table, qint32 &storedPassword,
+                      LedgerFileInfo *info, Header h) {
   storedPassword = h.password;
   if (info) {
     info->columns = h.columns;
     info->rows = h.rows;
     info->headerFieldsRead = h.fieldsRead;
+    info->password = h.password;
     info->fileSize = in.size();
   }
   auto finish = [&](LoadStatus status, qint64 rows) {
@@ -378,10 +387,20 @@ LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, Led
   return whole ? LoadStatus::Complete : LoadStatus::Damaged;
 }
 
+LoadStatus Parse(ByteSource &in, LedgerTable &table, qint32 &storedPassword, LedgerFileInfo *info) {
+  const Header h = ReadHeader(in);
+  const LoadStatus status = ParseCells(in, table, storedPassword, info, h);
+  if (PasswordTypeable(h)) return status;
+  // Nothing can be asked for that no one can type: the cells are shown as
+  // those of any damaged book, without a password.
+  storedPassword = kPresetPassword;
+  return LoadStatus::Damaged;
+}
+
 // Whether the bytes form a whole file, without a table.
 bool ScansWhole(ByteSource &in) {
   const Header h = ReadHeader(in);
-  if (!h.whole() || h.columns < 0 || h.rows < 0) return false;
+  if (!h.whole() || h.columns < 0 || h.rows < 0 || !PasswordTypeable(h)) return false;
   if (!BoundsOf(h, in.size()).fits) return false;
   Walk w;
   if (h.columns > 0 && h.rows > 0) WalkCells(in, h, h.rows, nullptr, 0, true, w);
@@ -406,7 +425,10 @@ void TidyAmounts(LedgerTable &table) {
   // Raises ConversionError before anything is changed.
   LedgerTable::TidyUp tidy(table);
   const int last = table.rowCount() - 1;
-  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0)
+  // An unfinished last row goes, unless the user wrote a description in it:
+  // that is an entry whose amount is still to come, not an empty row.
+  if (table.rowCount() > 1 && ParseAmount(table.cell(LedgerTable::Amount, last)) == 0 &&
+      table.cell(LedgerTable::Description, last).trimmed().isEmpty())
     table.setRowCount(table.rowCount() - 1);
   for (int r = 1; r < table.rowCount(); ++r) {
     const QString &amount = table.cell(LedgerTable::Amount, r);
@@ -427,9 +449,44 @@ QString DailyBackupPath(const QString &folder, int dateKey) {
   return QDir(folder).filePath(QStringLiteral("m_%1.zrv").arg(dateKey));
 }
 
-QString SafetyCopyPath(const QString &folder, int dateKey) {
-  return QDir(QDir(folder).filePath(QStringLiteral("back")))
-      .filePath(QStringLiteral("m_%1.zrv").arg(dateKey));
+QString SafetyCopyFolder(const QString &folder) {
+  return QDir(folder).filePath(QStringLiteral("back"));
+}
+
+QString SafetyCopyPath(const QString &folder, int dateKey, const QTime &time, int n) {
+  QString name =
+      QStringLiteral("m_%1-%2").arg(dateKey).arg(time.toString(QStringLiteral("HHmmss")));
+  if (n > 1) name += QStringLiteral("-%1").arg(n);
+  return QDir(SafetyCopyFolder(folder)).filePath(name + QStringLiteral(".zrv"));
+}
+
+QStringList SafetyCopiesOfDay(const QString &folder, int dateKey) {
+  const QRegularExpression name(
+      QStringLiteral("^m_%1-([0-9]{6})(?:-([0-9]+))?\\.zrv$").arg(dateKey));
+  struct Copy {
+    QString time;
+    int n;
+    QString path;
+  };
+  std::vector<Copy> copies;
+  const QDir dir(SafetyCopyFolder(folder));
+  for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+    const QRegularExpressionMatch m = name.match(entry.fileName());
+    if (m.hasMatch() && IsRegularFileNoFollow(entry.filePath()))
+      copies.push_back(
+          {m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), entry.filePath()});
+  }
+  std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+    return a.time != b.time ? a.time < b.time : a.n < b.n;
+  });
+  QStringList paths;
+  for (const Copy &c : copies) paths << c.path;
+  return paths;
+}
+
+QString NewestSafetyCopy(const QString &folder, int dateKey) {
+  const QStringList copies = SafetyCopiesOfDay(folder, dateKey);
+  return copies.isEmpty() ? QString() : copies.back();
 }
 
 QString UnreadableLedgerMessage() {
@@ -455,18 +512,25 @@ LoadStatus LoadLedgerFromDevice(QIODevice &device, LedgerTable &table, qint32 &s
 
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info) {
-  if (!QFileInfo::exists(path)) return LoadStatus::Missing;
+  const QFileInfo about(path);
+  if (!about.exists()) return LoadStatus::Missing;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+  // A named pipe or a device is not opened: opening one can wait for ever.
+  if (!about.isFile() || !file.open(QIODevice::ReadOnly)) {
     // Present but unreadable: nothing of the header was read.
     return LoadLedgerFromBytes(nullptr, 0, table, storedPassword, info);
   }
   return LoadLedgerFromDevice(file, table, storedPassword, info);
 }
 
+bool LedgerFileFromBytesIsWhole(const QByteArray &bytes) {
+  ByteSource in(bytes.constData(), bytes.size());
+  return ScansWhole(in);
+}
+
 bool LedgerFileIsWhole(const QString &path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) return false;
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
   ByteSource in(&file, 1 << 20);
   return ScansWhole(in);
 }
@@ -508,83 +572,213 @@ QString Because(const QString &reason) {
   return reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
 }
 
-// Makes a rename in the folder durable: without it, a power cut soon after
-// a save can bring back the old name's contents (POSIX; elsewhere the
-// system does this itself).
-void SyncFolderOf(const QString &path) {
-#ifdef Q_OS_UNIX
-  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-#else
-  Q_UNUSED(path);
-#endif
+// Writes the bytes to path complete or not at all; the reason when not.
+bool WriteWhole(const QString &path, const QByteArray &bytes, QString &reason,
+                const WholeWriteOptions &options = {}) {
+  FileFailure failure;
+  if (WriteFileWhole(path, bytes, failure, options)) return true;
+  reason = failure.text;
+  return false;
 }
 
-// Writes the bytes to path complete or not at all; the reason when not.
-bool WriteWhole(const QString &path, const QByteArray &bytes, QString &reason) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    reason = file.errorString();
-    return false;
-  }
-  if (file.write(bytes) != bytes.size()) {
-    reason = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return false;
-  }
-  if (!file.commit()) {
-    reason = file.errorString();
-    return false;
-  }
-  SyncFolderOf(path);
+bool IsBackupName(const QString &name, int *dateKey = nullptr) {
+  static const QRegularExpression backup(QStringLiteral("^m_([0-9]{1,9})\\.zrv$"));
+  const QRegularExpressionMatch m = backup.match(name);
+  if (!m.hasMatch()) return false;
+  if (dateKey) *dateKey = m.captured(1).toInt();
   return true;
 }
 
-void MakeDailyBackup(const QByteArray &bytes, const BackupPlan &plan, SaveResult &result) {
+SolarDate DateOfKey(int dateKey) {
+  return {dateKey / 10000, dateKey / 100 % 100, dateKey % 100};
+}
+
+SolarDate DaysBefore(SolarDate date, int days) {
+  for (; days > 0; --days) {
+    if (--date.day >= 1) continue;
+    if (--date.month < 1) {
+      date.month = 12;
+      --date.year;
+    }
+    date.day = SolarMonthLength(date.year, date.month);
+  }
+  return date;
+}
+
+void MakeDailyBackup(const QByteArray &bytes, const QString &bookPath, const BackupPlan &plan,
+                     SaveResult &result) {
   const QString target = DailyBackupPath(plan.dataFolder, plan.dateKey);
   const QFileInfo existing(target);
-  if (existing.exists() || existing.isSymLink()) {
-    if (existing.isFile() && LedgerFileIsWhole(target)) return;  // the day's backup is there
-    // A backup that does not read whole protects nothing: keep it aside for
-    // whoever wants to look at it, and write the day's backup afresh.
-    const QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
-    QFile damaged(target);
-    if (!existing.isFile() || !damaged.rename(aside)) {
-      result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
-                               .arg(NativePath(target), Because(damaged.errorString()));
-      return;
+  const bool link = IsSymbolicLink(target);
+  if (existing.exists() || link) {
+    // A link is never a backup, whatever it points at: the new backup takes
+    // its name, and its target is not touched.
+    if (!link && IsRegularFileNoFollow(target) && LedgerFileIsWhole(target))
+      return;  // the day's backup is there
+    if (!link) {
+      // A backup that does not read whole protects nothing: keep it aside for
+      // whoever wants to look at it, and write the day's backup afresh.
+      const QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
+      FileFailure failure;
+      if (!IsRegularFileNoFollow(target) || !RenameNoReplace(target, aside, failure)) {
+        result.backupError =
+            QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
+                .arg(NativePath(target),
+                     Because(IsRegularFileNoFollow(target) ? failure.text
+                                                           : FileErrorText(EISDIR, QString())));
+        return;
+      }
+      result.backupSetAside = aside;
     }
-    result.backupSetAside = aside;
   }
+  // The backup of the day holds the book as it stood before the day's first
+  // save: a mistake made first thing in the day (a "delete all") is then not
+  // in it, and what the day before saved last is. A book not there yet, or
+  // not whole, has nothing better than what is being saved.
+  QByteArray before;
+  FileFailure unread;
+  const bool keepBefore = ReadRegularFile(bookPath, before, unread) &&
+                          LedgerFileFromBytesIsWhole(before) && before != bytes;
+  const QByteArray &content = keepBefore ? before : bytes;
+  WholeWriteOptions options;
+  options.refuseLink = false;  // a link there is replaced, never followed
+  // New backups are as private as the book: a book the user made 0600 by
+  // hand does not leave copies that others can read.
+  const int bookMode = FileModeNoFollow(bookPath);
+  options.forcedMode = bookMode >= 0 ? bookMode : kPrivateFileMode;
   QString reason;
-  if (!WriteWhole(target, bytes, reason)) {
+  if (!WriteWhole(target, content, reason, options)) {
     result.backupError =
         QStringLiteral("پشتیبان روزانه %1 نوشته نشد%2").arg(NativePath(target), Because(reason));
     return;
   }
   result.backupMade = true;
+  result.backupHoldsEarlierBook = keepBefore;
+  ThinBackups(plan.dataFolder, plan.dateKey);
 }
 
 }  // namespace
+
+QString LinkedBookMessage(const QString &path) {
+  return QStringLiteral(
+             "فایل اطلاعات %1 پیوندی به فایلی در جای دیگر است. برای نگهداری از اطلاعات، برنامه "
+             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در این "
+             "پوشه "
+             "بگذارید.")
+      .arg(NativePath(path));
+}
 
 SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPassword,
                       const BackupPlan &backup) {
   TidyAmounts(table);
   SaveResult result;
+  // A link in the book's place is not written through, nor replaced: either
+  // would change a file that is not the book.
+  if (IsSymbolicLink(path)) {
+    result.linkRefused = true;
+    result.error = LinkedBookMessage(path);
+    return result;
+  }
   const QByteArray bytes = LedgerFileBytes(table, storedPassword);
+  const bool makesBackup = !backup.ledgerPath.isEmpty() && path == backup.ledgerPath;
+  // The day's backup comes first: it keeps the book as it was before this save.
+  if (makesBackup) MakeDailyBackup(bytes, path, backup, result);
   QString reason;
   if (!WriteWhole(path, bytes, reason)) {
-    result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(reason));
+    if (IsSymbolicLink(path)) {
+      result.linkRefused = true;
+      result.error = LinkedBookMessage(path);
+    } else {
+      result.error = QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(reason));
+    }
     return result;
   }
   result.ok = true;
-  if (!backup.ledgerPath.isEmpty() && path == backup.ledgerPath)
-    MakeDailyBackup(bytes, backup, result);
+  result.path = path;
   return result;
+}
+
+SaveResult SaveSafetyCopy(const QString &dataFolder, int dateKey, const QTime &time,
+                          LedgerTable &table, qint32 storedPassword) {
+  TidyAmounts(table);
+  SaveResult result;
+  const QString folder = SafetyCopyFolder(dataFolder);
+  FileFailure failure;
+  // The program's own subfolder: a link in its place is not followed.
+  if (!MakePrivateFolder(folder, failure, false)) {
+    result.error =
+        QStringLiteral("پوشه %1 ساخته نشد%2").arg(NativePath(folder), Because(failure.text));
+    return result;
+  }
+  const QByteArray bytes = LedgerFileBytes(table, storedPassword);
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  options.folderMayBeLink = false;
+  for (int n = 1; n < 1000; ++n) {
+    const QString path = SafetyCopyPath(dataFolder, dateKey, time, n);
+    if (WriteFileWhole(path, bytes, failure, options)) {
+      result.ok = true;
+      result.path = path;
+      return result;
+    }
+    // A name taken (a copy of this very second, or a link) is passed over.
+    if (failure.code != EEXIST && failure.code != ELOOP) {
+      result.error =
+          QStringLiteral("فایل %1 نوشته نشد%2").arg(NativePath(path), Because(failure.text));
+      return result;
+    }
+  }
+  result.error =
+      QStringLiteral("فایل %1 نوشته نشد%2")
+          .arg(NativePath(SafetyCopyPath(dataFolder, dateKey, time)), Because(failure.text));
+  return result;
+}
+
+std::vector<std::vector<int>> BackupThinningGroups(const std::vector<int> &dateKeys, int todayKey) {
+  const SolarDate today = DateOfKey(todayKey);
+  // Every day of the last 30 days (today and the 29 before it) stays.
+  const int lastDays = DateKey(DaysBefore(today, 29));
+  // Of the year before that, one a month; earlier still, one a year.
+  const int yearAgo = DateKey({today.year - 1, today.month, today.day});
+  std::vector<int> keys = dateKeys;
+  std::sort(keys.begin(), keys.end(), std::greater<int>());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<std::vector<int>> groups;
+  int groupOf = -1;
+  for (int key : keys) {
+    if (key >= lastDays) continue;
+    const int group = key > yearAgo ? key / 100 : -(key / 10000);
+    if (groups.empty() || group != groupOf) groups.emplace_back();
+    groupOf = group;
+    groups.back().push_back(key);
+  }
+  return groups;
+}
+
+int ThinBackups(const QString &dataFolder, int todayKey) {
+  QDir dir(dataFolder);
+  std::vector<int> keys;
+  // Links are never counted nor removed; only the program's own names.
+  for (const QFileInfo &entry :
+       dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+    int key = 0;
+    if (IsBackupName(entry.fileName(), &key) && IsRegularFileNoFollow(entry.filePath()))
+      keys.push_back(key);
+  }
+  int removed = 0;
+  for (const std::vector<int> &group : BackupThinningGroups(keys, todayKey)) {
+    if (group.size() < 2) continue;
+    // The newest copy of the group that reads whole stays, and every newer
+    // one (none reads whole); only the older ones go.
+    size_t keeper = 0;
+    while (keeper < group.size() && !LedgerFileIsWhole(DailyBackupPath(dataFolder, group[keeper])))
+      ++keeper;
+    for (size_t i = keeper + 1; i < group.size(); ++i) {
+      FileFailure failure;
+      if (RemoveRegularFile(DailyBackupPath(dataFolder, group[i]), failure)) ++removed;
+    }
+  }
+  return removed;
 }
 
 QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now) {
@@ -592,19 +786,22 @@ QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now) {
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                        now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
   return target;
 }
 
 void RemoveLeftoverSaveFiles(const QString &folder) {
-  // QSaveFile writes beside the target, under its name and a dot and six
-  // random letters, when the filesystem has no unnamed temporary files.
+  // A save writes beside the target, under its name and a dot and six
+  // random letters.
   static const QRegularExpression ours(
       QStringLiteral("^(doraradi\\.zrv|m_[0-9]+\\.zrv)\\.[A-Za-z]{6}$"));
   QDir dir(folder);
   const QFileInfoList entries =
       dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
   for (const QFileInfo &entry : entries)
-    if (ours.match(entry.fileName()).hasMatch()) QFile::remove(entry.filePath());
+    if (ours.match(entry.fileName()).hasMatch()) {
+      FileFailure failure;
+      RemoveRegularFile(entry.filePath(), failure);
+    }
 }

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <QTime>
+
+#include <vector>
 
 // The book on disk: a little-endian binary file of 32-bit counts and
 // windows-1256 cells, column by column.
@@ -17,10 +20,21 @@
 // The name of the book in a data folder, and of the dated copies.
 QString LedgerFileIn(const QString &folder);                  // folder/doraradi.zrv
 QString DailyBackupPath(const QString &folder, int dateKey);  // folder/m_<dateKey>.zrv
-QString SafetyCopyPath(const QString &folder, int dateKey);   // folder/back/m_<dateKey>.zrv
+// The safety copies a restore leaves: folder/back/m_<dateKey>-<HHmmss>.zrv,
+// with "-<n>" before ".zrv" from n = 2 on, so that no copy replaces another.
+QString SafetyCopyFolder(const QString &folder);  // folder/back
+QString SafetyCopyPath(const QString &folder, int dateKey, const QTime &time, int n = 1);
+// The safety copies of the day (regular files only), oldest first; the
+// newest alone, or empty when there is none.
+QStringList SafetyCopiesOfDay(const QString &folder, int dateKey);
+QString NewestSafetyCopy(const QString &folder, int dateKey);
 
 // Shown by the windows when a file could not be read whole.
 QString UnreadableLedgerMessage();  // "فایل اطلاعات قابل خواندن  نیست"
+
+// The book in the data folder is a symbolic link: it is neither read nor
+// written (nor kept aside as damaged), and this says so, naming the path.
+QString LinkedBookMessage(const QString &path);
 
 enum class LoadStatus {
   Missing,   // no file at the path: table and password untouched
@@ -33,6 +47,7 @@ struct LedgerFileInfo {
   qint32 columns = 4;        // C as read; 4 when the file ended before it
   qint32 rows = 4;           // R as read; 4 when the file ended before it
   int headerFieldsRead = 0;  // 0..3: C, R, password; 3 when the header is whole
+  qint32 password = 0;       // the password field as read, typeable or not
   qint64 fileSize = 0;
   qint64 cellsEnd = 0;  // where the reading stopped; fileSize when the file read whole
 };
@@ -40,7 +55,9 @@ struct LedgerFileInfo {
 // Replaces the table and the password with the file's contents, inside one
 // LedgerTable::BulkUpdate (listeners get a single tableReset()).
 //
-// A file is whole only when its header is, its counts are not negative, all
+// A file is whole only when its header is, its password field holds what the
+// password window lets anyone type (0 to 99999999; outside that it reads as
+// no password, since no one could give it), its counts are not negative, all
 // C x R cells are there and they end exactly at its last byte: the writer
 // never leaves bytes over, so bytes after the cells (a row count that shrank)
 // are damage as much as cells missing at the end (a row count that grew, a
@@ -60,6 +77,9 @@ struct LedgerFileInfo {
 // The file is read in pieces of a megabyte, once; twice only when its count
 // asks for more rows than a damaged file may show (rows of under 36 bytes):
 // then the first reading finds out whether it is whole before any row is set up.
+//
+// Only a regular file is opened: a named pipe or a device at the path reads
+// as damaged (nothing read), without waiting for a writer.
 LoadStatus LoadLedger(const QString &path, LedgerTable &table, qint32 &storedPassword,
                       LedgerFileInfo *info = nullptr);
 
@@ -74,6 +94,7 @@ LoadStatus LoadLedgerFromDevice(QIODevice &device, LedgerTable &table, qint32 &s
 
 // Whether the file at path exists and reads whole, without building a table.
 bool LedgerFileIsWhole(const QString &path);
+bool LedgerFileFromBytesIsWhole(const QByteArray &bytes);
 
 // The bytes SaveLedger writes for the table as it is (no tidying).
 QByteArray LedgerFileBytes(const LedgerTable &table, qint32 storedPassword);
@@ -93,21 +114,50 @@ struct SaveResult {
   // naming the file and the system's reason. A save can be ok with it set.
   QString backupError;
   QString backupSetAside;  // where a damaged backup of the day was moved, if one was
+  // The backup made holds the book as it was on disk before this save.
+  bool backupHoldsEarlierBook = false;
+  // The path is a symbolic link: nothing was written (error says so).
+  bool linkRefused = false;
+  QString path;  // the file written, when ok
 };
 
 // Tidies the amounts (drops a last row whose amount reads as 0, regroups
 // every entry's amount by thousands), then writes the table through a
-// temporary file that replaces the old one only when complete, and syncs the
-// folder (POSIX) so that the new name survives a power cut. Throws
-// ConversionError (before touching the table or any file) when the last
-// amount does not read.
+// temporary file that replaces the old one only when every byte is on disk
+// (each write, the flush and the size checked), and syncs the folder (POSIX)
+// so that the new name survives a power cut. Throws ConversionError (before
+// touching the table or any file) when the last amount does not read. A path
+// that is a symbolic link is refused (linkRefused). A new file is 0600; one
+// already there keeps its mode.
 //
-// A save to the plan's ledgerPath also makes the day's backup when there is
-// none that reads whole: written the same way (complete or not at all), never
-// copied in place. A backup of the day that exists but does not read whole is
-// renamed aside first (m_<dateKey>-damaged-<time>.zrv), then replaced.
+// A save to the plan's ledgerPath first makes the day's backup when there is
+// none that reads whole: the book as it stands on disk before this save (the
+// table being saved when there is no whole book yet), written the same way
+// and with the book's mode, never copied in place. A backup of the day that
+// exists but does not read whole is renamed aside first
+// (m_<dateKey>-damaged-<time>.zrv), then replaced; a link in its place is
+// replaced, its target untouched. A backup made thins the older ones
+// (ThinBackups).
 SaveResult SaveLedger(const QString &path, LedgerTable &table, qint32 storedPassword,
                       const BackupPlan &backup);
+
+// Writes the table (amounts tidied as by SaveLedger) as a new safety copy in
+// <dataFolder>/back, made 0700 when missing and refused when it is a link:
+// SafetyCopyPath of the first n whose name is free. Never replaces a file;
+// the copy is 0600. result.path names it.
+SaveResult SaveSafetyCopy(const QString &dataFolder, int dateKey, const QTime &time,
+                          LedgerTable &table, qint32 storedPassword);
+
+// The day's backups of the data folder that may go: in groups, newest first,
+// of which only the newest that reads whole need stay. Backups of the last 30
+// days (today and the 29 before) are in no group: all of them stay. Older
+// ones within a year of today form one group per month; older still, one
+// group per year. Dates are the backups' date keys.
+std::vector<std::vector<int>> BackupThinningGroups(const std::vector<int> &dateKeys, int todayKey);
+// Removes the backups (m_<dateKey>.zrv, regular files only, never links) that
+// BackupThinningGroups lets go, keeping in each group the newest that reads
+// whole and any newer one; returns how many went.
+int ThinBackups(const QString &dataFolder, int todayKey);
 
 // The name a damaged backup of the day is moved to: one that is free, in the
 // same folder, and never taken for a backup (m_<dateKey>-damaged-<time>.zrv).

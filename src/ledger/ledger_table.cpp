@@ -11,7 +11,7 @@ const QString &EmptyText() {
 
 LedgerTable::LedgerTable() {
   rows_.resize(2);
-  for (int c = 0; c < kColumns; ++c) rows_[0][c] = HeaderText(c);
+  for (int c = 0; c < kColumns; ++c) rows_.writable(0)[size_t(c)] = HeaderText(c);
 }
 
 LedgerTable::LedgerTable(const LedgerTable &other) : rows_(other.rows_) {
@@ -88,8 +88,8 @@ void LedgerTable::setCell(int column, int row, const QString &text) {
 }
 
 void LedgerTable::write(int column, int row, const QString &text) {
-  QString &target = rows_[size_t(row)][size_t(column)];
-  if (target == text) return;
+  if (rows_[size_t(row)][size_t(column)] == text) return;
+  QString &target = rows_.writable(size_t(row))[size_t(column)];
   if (journal_) {
     QString before = std::move(target);
     target = text;

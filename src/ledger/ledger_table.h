@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // One entry row of the book.
@@ -124,6 +127,58 @@ class LedgerTable {
 
  private:
   using Row = std::array<QString, kColumns>;
+  // The rows in blocks that copies of the table share until one of them
+  // writes into a block: a copy of a million rows costs a thousand shared
+  // pointers, and a write copies the one block it lands in (a save takes
+  // its copy without holding up the window).
+  class RowStore {
+   public:
+    RowStore() = default;
+    RowStore(const RowStore &) = default;
+    RowStore &operator=(const RowStore &) = default;
+    // What is moved from is left empty, as a moved vector is.
+    RowStore(RowStore &&other) noexcept
+        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)) {
+      other.blocks_.clear();
+    }
+    RowStore &operator=(RowStore &&other) noexcept {
+      blocks_ = std::move(other.blocks_);
+      other.blocks_.clear();
+      size_ = std::exchange(other.size_, 0);
+      return *this;
+    }
+    static constexpr size_t kBlockBits = 10;
+    static constexpr size_t kBlock = size_t(1) << kBlockBits;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Row &operator[](size_t row) const {
+      return (*blocks_[row >> kBlockBits])[row & (kBlock - 1)];
+    }
+    // The row to write into, in a block no other table shares.
+    Row &writable(size_t row) {
+      std::shared_ptr<Block> &block = blocks_[row >> kBlockBits];
+      if (block.use_count() != 1) {
+        block = std::make_shared<Block>(*block);
+      } else {
+        // Pairs with the release of a copy let go of on another thread.
+        std::atomic_thread_fence(std::memory_order_acquire);
+      }
+      return (*block)[row & (kBlock - 1)];
+    }
+    // Only grows: rows past the end were never written and read as empty.
+    void resize(size_t rows) {
+      if (rows <= size_) return;
+      const size_t blocks = (rows + kBlock - 1) >> kBlockBits;
+      while (blocks_.size() < blocks) blocks_.push_back(std::make_shared<Block>());
+      size_ = rows;
+    }
+    void reserve(size_t rows) { blocks_.reserve((rows + kBlock - 1) >> kBlockBits); }
+
+   private:
+    using Block = std::array<Row, kBlock>;
+    std::vector<std::shared_ptr<Block>> blocks_;
+    size_t size_ = 0;
+  };
   template <typename F>
   void notify(F &&f);
   void write(int column, int row, const QString &text);
@@ -131,7 +186,7 @@ class LedgerTable {
   void replaced();
   int firstSelectableRow() const { return headerFixed_ ? 1 : 0; }
 
-  std::vector<Row> rows_;
+  RowStore rows_;
   int rowCount_ = 2;
   int currentRow_ = 1;
   int currentColumn_ = 0;

@@ -67,9 +67,8 @@ QString ChartRangeLabel(PeriodKey from, PeriodKey to) {
 }
 
 QString ChartAmountText(double value) {
-  // The sign stays outside the groups: -400, not the grid's -,400.
-  const QString digits = GroupThousands(FormatNumber(std::fabs(value)));
-  return value < 0 ? QLatin1Char('-') + digits : digits;
+  // The sign stays outside the groups: -400, not the file's -,400.
+  return GroupedAmount(value == 0 ? 0.0 : value);
 }
 
 QList<double> ChartAxisScale::ticks() const {
@@ -115,16 +114,28 @@ ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result) {
     low = std::min({low, stackLow, data.income.back(), data.savings.back()});
   }
   data.scale = NiceAxisScale(low, high);
+  data.labelled = ChartMonthLabelIndexes(int(data.months.size()), kMostMonthLabels);
+  return data;
+}
+
+QList<int> ChartMonthLabelIndexes(int n, int most) {
+  QList<int> shown;
+  if (n <= 0) return shown;
+  most = std::max(most, 2);
   // Every month when they fit; otherwise a round step of months, so that
   // over years the same month of each year is named.
-  const int n = int(data.months.size());
   int step = 1;
-  for (int s : {1, 2, 3, 4, 6, 12, 24, 36, 60, 120, 240, 600, 1200}) {
+  for (int s : {1, 2, 3, 4, 6, 12, 24, 36, 60, 120, 240, 600, 1200, 2400, 6000, 12000}) {
     step = s;
-    if ((n + s - 1) / s <= kMostMonthLabels) break;
+    const int count = (n - 1) / s + 1 + ((n - 1) % s ? 1 : 0);
+    if (count <= most) break;
   }
-  for (int i = 0; i < n; i += step) data.labelled << i;
-  return data;
+  for (int i = 0; i < n; i += step) shown << i;
+  if (shown.back() != n - 1) {
+    if (shown.size() > 1 && (n - 1) - shown.back() < (step + 1) / 2) shown.pop_back();
+    shown << n - 1;
+  }
+  return shown;
 }
 
 QString ComparisonCostTip(const ComparisonChartData &data, int cost, int month) {
@@ -189,4 +200,16 @@ QStringList StatementSummaryLines(const StatementChartData &data) {
       QStringLiteral("هزینه‌ها: ") + ChartAmountText(data.costs),
       QStringLiteral("جمع: ") + ChartAmountText(data.net),
   };
+}
+
+QString StatementChartEmptyNote(const StatementChartData &data) {
+  if (data.income != 0)
+    return QStringLiteral(
+        "این صورتحساب هزینه‌ای ندارد؛ فقط درآمد در آن "
+        "است");
+  return QStringLiteral("این صورتحساب هزینه‌ای ندارد");
+}
+
+QString ComparisonChartEmptyNote() {
+  return QStringLiteral("در دفتر هنوز ماهی با درآمد یا هزینه نیست");
 }

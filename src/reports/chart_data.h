@@ -55,6 +55,11 @@ ChartAxisScale NiceAxisScale(double min, double max, int ticks = 6);
 // The most month labels a chart writes under its bars; beyond that only
 // every second, third, ... month is named.
 constexpr int kMostMonthLabels = 12;
+// Which of `months` months are named, at most `most` of them: every month,
+// or every s-th from the first (s a round step: 2, 3, 4, 6, 12, 24, ...
+// months), and always the last; a regular one too close before the last
+// gives way to it.
+QList<int> ChartMonthLabelIndexes(int months, int most);
 // Month count from which the lines lose their dots.
 constexpr int kLinesWithoutDots = 37;
 
@@ -98,3 +103,8 @@ QString StatementSliceLabel(const StatementChartSlice &slice);
 QString StatementSliceTip(const StatementChartSlice &slice);
 // The lines beside the donut: income, costs and the statement's total.
 QStringList StatementSummaryLines(const StatementChartData &data);
+
+// What an empty chart says instead of an empty plot: a statement without
+// costs (income alone, or nothing listed), a comparison without months.
+QString StatementChartEmptyNote(const StatementChartData &data);
+QString ComparisonChartEmptyNote();

@@ -26,7 +26,7 @@ struct Cell {
   double sum = 0;
 
   static bool ReadsBackExactly(double v) { return std::isfinite(v) && v == std::trunc(v); }
-  QString text() const { return used ? GroupThousands(FormatNumber(sum)) : QString(); }
+  QString text() const { return used ? GroupedAmount(sum) : QString(); }
   // What ParseAmount gives for the cell's text.
   double value() const {
     if (!used) return 0;
@@ -70,6 +70,10 @@ int ComparisonColumn(const QString &heading) {
   for (int i = 0; i < kReportKeywordCount; ++i)
     if (HeadingHasKeyword(heading, i)) return kColumnOfKeyword[i];
   return 0;
+}
+
+int ComparisonColumnOfMask(int mask) {
+  return mask ? kColumnOfKeyword[qCountTrailingZeroBits(uint(mask))] : 0;
 }
 
 ComparisonResult BuildComparisonTable(const LedgerTable &table) {
@@ -132,7 +136,7 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
         savings -= cells[c].value();
         if (!std::isfinite(savings)) throw ConversionError(cells[c].text());
       }
-      result.rows[qsizetype(i)].savings = GroupThousands(FormatNumber(savings));
+      result.rows[qsizetype(i)].savings = GroupedAmount(savings);
     } catch (const ConversionError &e) {
       result.stop = ComparisonResult::Stop::AmountFailure;
       result.failedText = e.text();
@@ -141,4 +145,68 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
     }
   }
   return result;
+}
+
+namespace {
+// The months from the first to the last, both included, months without
+// entries too; 0 when a key is not a month.
+int MonthsSpanned(PeriodKey first, PeriodKey last) {
+  const int m1 = int(first % 100), m2 = int(last % 100);
+  if (m1 < 1 || m1 > 12 || m2 < 1 || m2 > 12 || last < first) return 0;
+  return int((last / 100 - first / 100) * 12 + (m2 - m1) + 1);
+}
+
+// Columns 1 .. 11 of a row as numbers, and whether each holds anything.
+struct ColumnSums {
+  std::array<double, 11> sum{};
+  std::array<bool, 11> used{};
+  void add(const ComparisonRow &row) {
+    for (size_t c = 0; c < 10; ++c) {
+      if (row.cells[c].isEmpty()) continue;
+      sum[c] += ParseAmount(row.cells[c]);
+      used[c] = true;
+    }
+    sum[10] += ParseAmount(row.savings);
+    used[10] = true;
+  }
+  QStringList texts(const QString &title, double divisor = 1) const {
+    QStringList t{title};
+    for (size_t c = 0; c < sum.size(); ++c)
+      t << (used[c] ? GroupedAmount(divisor == 1 ? sum[c] : std::round(sum[c] / divisor))
+                    : QString());
+    return t;
+  }
+};
+}  // namespace
+
+QString ComparisonShareText(double part, double whole) {
+  if (whole == 0 || !std::isfinite(part / whole)) return QString();
+  QString digits = QString::number(part / whole * 100, 'f', 1);
+  if (digits == QLatin1String("-0.0")) digits = QStringLiteral("0.0");
+  return digits + QLatin1Char('%');
+}
+
+QList<QStringList> ComparisonSummaryRows(const ComparisonResult &result) {
+  QList<QStringList> rows;
+  if (result.stop != ComparisonResult::Stop::None || result.rows.isEmpty()) return rows;
+  ColumnSums total;
+  QList<QPair<int, ColumnSums>> years;
+  for (const ComparisonRow &row : result.rows) {
+    total.add(row);
+    const int year = int(row.key / 100);
+    if (years.isEmpty() || years.back().first != year) years.append({year, ColumnSums()});
+    years.back().second.add(row);
+  }
+  if (years.size() > 1)
+    for (const auto &[year, sums] : years)
+      rows << sums.texts(QStringLiteral("جمع سال ") + QString::number(year));
+  rows << total.texts(QStringLiteral("جمع کل"));
+  int months = MonthsSpanned(result.rows.front().key, result.rows.back().key);
+  if (months <= 0) months = int(result.rows.size());
+  rows << total.texts(QStringLiteral("میانگین ماهانه"), months);
+  QStringList share{QStringLiteral("درصد از درآمد"), QString()};
+  for (size_t c = 1; c < total.sum.size(); ++c)
+    share << (total.used[c] ? ComparisonShareText(total.sum[c], total.sum[0]) : QString());
+  rows << share;
+  return rows;
 }

@@ -37,8 +37,20 @@ const QStringList &ComparisonTitles();
 
 // The column (1 .. 10) that an entry with this heading adds to, or 0.
 int ComparisonColumn(const QString &heading);
+// The same from the heading's keyword mask (bit i: keyword i), or 0.
+int ComparisonColumnOfMask(int mask);
 
 // One row per month that holds an entry, from the earliest month of the
 // ledger to the latest, with each category's sum and the savings. Sums are
 // carried from addition to addition as their grouped decimal text.
 ComparisonResult BuildComparisonTable(const LedgerTable &table);
+
+// The rows that follow the months on paper and in the CSV, twelve texts each
+// as the month rows: a subtotal per year when the months cover more than one
+// year ("جمع سال 1403"), "جمع کل", "میانگین ماهانه" (the total over the
+// months from the first to the last, those without entries too, rounded to
+// whole amounts) and "درصد از درآمد" (each cost and the savings as a share
+// of the income). Nothing for a table that stopped or has no months.
+QList<QStringList> ComparisonSummaryRows(const ComparisonResult &result);
+// "25.3%": part of whole in percent with one decimal; empty when whole is 0.
+QString ComparisonShareText(double part, double whole);

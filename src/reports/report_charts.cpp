@@ -1,9 +1,12 @@
 #include "reports/report_charts.h"
 
 #include "app/output_file.h"
+#include "text/bidi_text.h"
+#include "text/pdf_letters.h"
 
 #include <QApplication>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -23,6 +26,7 @@
 #include <QTextOption>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -41,7 +45,7 @@ void Tip(const QString &text) {
   if (text.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(QCursor::pos(), text);
+    QToolTip::showText(QCursor::pos(), IsolateSignedNumbers(text));
 }
 
 constexpr double kSwatch = 12;
@@ -66,14 +70,14 @@ QChart *NewChart(const QString &title, const QFont &font) {
 
 // Keeps the legend at the foot of the chart, or on its right, as the chart
 // changes size; the plot gives it room.
-void PlaceLegend(QChart *chart, ChartLegend *legend, Qt::Alignment where) {
-  auto place = [chart, legend, where] {
+void PlaceLegend(QChart *chart, ChartLegend *legend, Qt::Alignment where, double below = 0) {
+  auto place = [chart, legend, where, below] {
     const QRectF r = chart->rect();
     if (where == Qt::AlignBottom) {
       legend->layOut(r.width() - 2 * kEdge);
       const double h = legend->boundingRect().height();
       legend->setPos(kEdge, r.height() - h - kEdge);
-      chart->setMargins(QMargins(8, 8, 8, int(h + kEdge)));
+      chart->setMargins(QMargins(8, 8, 8, int(h + kEdge + below)));
     } else {
       legend->layOut(r.width() / 3);
       const QRectF box = legend->boundingRect();
@@ -85,6 +89,75 @@ void PlaceLegend(QChart *chart, ChartLegend *legend, Qt::Alignment where) {
   place();
 }
 
+// The month names under the bars, drawn here rather than by the axis: Qt's
+// category axis drops a label that reaches past the plot's edge (the first
+// month's, always) and cuts a label longer than its share of the width
+// ("فروردین 14..."). Each label is the month's name over its year, whole;
+// as many as the width holds, always the first and the last month.
+class MonthLabels : public QGraphicsObject {
+ public:
+  static constexpr double kGap = 12;
+  MonthLabels(const ComparisonChartData &data, const QFont &font, QChart *chart)
+      : QGraphicsObject(chart), chart_(chart), font_(font) {
+    setObjectName(QStringLiteral("monthLabels"));
+    for (const QString &label : data.months) {
+      const qsizetype blank = label.lastIndexOf(QLatin1Char(' '));
+      names_ << (blank < 0 ? label : label.left(blank));
+      years_ << (blank < 0 ? QString() : label.mid(blank + 1));
+    }
+    const QFontMetricsF fm(font_);
+    for (qsizetype i = 0; i < names_.size(); ++i)
+      width_ = std::max({width_, fm.horizontalAdvance(names_[i]), fm.horizontalAdvance(years_[i])});
+    QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { place(); });
+    place();
+  }
+  // Room the labels take under the plot.
+  static double Height(const QFont &font) { return 2 * QFontMetricsF(font).height() + 6; }
+  const QList<int> &shown() const { return shown_; }
+  QString text(int i) const { return names_.value(i) + QLatin1Char(' ') + years_.value(i); }
+
+  QRectF boundingRect() const override { return chart_->rect(); }
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
+    painter->save();
+    painter->setFont(font_);
+    painter->setPen(QColor(0x30, 0x30, 0x30));
+    const double line = QFontMetricsF(font_).height();
+    for (qsizetype k = 0; k < shown_.size(); ++k) {
+      const int i = shown_[k];
+      const QRectF box(centres_[k] - width_ / 2 - 4, top_, width_ + 8, line);
+      painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop, names_[i]);
+      painter->drawText(box.translated(0, line), Qt::AlignHCenter | Qt::AlignTop, years_[i]);
+    }
+    painter->restore();
+  }
+
+ private:
+  void place() {
+    prepareGeometryChange();
+    const QRectF plot = chart_->plotArea();
+    const int n = int(names_.size());
+    const int fit = n > 0 ? std::max(2, int(plot.width() / (width_ + kGap))) : 0;
+    shown_ = ChartMonthLabelIndexes(n, std::min(fit, kMostMonthLabels));
+    centres_.clear();
+    const double half = width_ / 2 + 4;
+    for (int i : shown_) {
+      // The months fill the axis from -0.5 to n - 0.5; a label at either
+      // end stays inside the chart.
+      const double x = plot.left() + (i + 0.5) * plot.width() / std::max(n, 1);
+      centres_ << std::clamp(x, half, std::max(half, chart_->rect().width() - half));
+    }
+    top_ = plot.bottom() + 4;
+    update();
+  }
+  QChart *chart_;
+  QFont font_;
+  QStringList names_, years_;
+  double width_ = 0;
+  QList<int> shown_;
+  QList<double> centres_;
+  double top_ = 0;
+};
+
 // A line of text set right to left, for the lines beside the donut.
 class RightToLeftText : public QGraphicsTextItem {
  public:
@@ -95,7 +168,8 @@ class RightToLeftText : public QGraphicsTextItem {
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(Qt::AlignRight);
     document()->setDefaultTextOption(option);
-    setPlainText(lines.join(QLatin1Char('\n')));
+    // A loss keeps its sign before its digits in the right-to-left lines.
+    setPlainText(IsolateSignedNumbers(lines.join(QLatin1Char('\n'))));
     setObjectName(QStringLiteral("summary"));
   }
 };
@@ -188,6 +262,20 @@ ChartLegend *LegendOf(QChart *chart) {
   return nullptr;
 }
 
+// A chart with nothing to draw says why, in the middle of its plot.
+void AddEmptyNote(QChart *chart, const QString &text, const QFont &font) {
+  auto *note = new RightToLeftText({text}, Sized(font, 16, true), chart);
+  note->setObjectName(QStringLiteral("emptyNote"));
+  note->setDefaultTextColor(QColor(0x50, 0x50, 0x50));
+  auto place = [chart, note] {
+    const QRectF plot = chart->plotArea();
+    const QRectF box = note->boundingRect();
+    note->setPos(plot.center().x() - box.width() / 2, plot.center().y() - box.height() / 2);
+  };
+  QObject::connect(chart, &QChart::plotAreaChanged, note, place);
+  place();
+}
+
 QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   QChart *chart = NewChart(
       QStringLiteral("درآمد، هزینه‌ها و پس انداز هر ماه"), font);
@@ -234,11 +322,11 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   // The months from the left, the amounts on the right, where a reader
   // from the right meets them first.
   auto *months = new QCategoryAxis;
-  months->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  months->setLabelsFont(Sized(font, 12));
+  months->setLabelsVisible(false);
   months->setGridLineVisible(false);
   months->setRange(-0.5, std::max<double>(0.5, double(data.months.size()) - 0.5));
   months->setStartValue(-0.5);
+  // The axis keeps the names for whoever reads it; MonthLabels draws them.
   for (int i : data.labelled) months->append(data.months[i], double(i));
   chart->addAxis(months, Qt::AlignBottom);
 
@@ -254,7 +342,9 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   for (QBarSet *set : bars->barSets()) entries.append({set->label(), set->color(), false});
   entries.append({income->name(), income->color(), true});
   entries.append({savings->name(), savings->color(), true});
-  PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom);
+  const QFont labelFont = Sized(font, 12);
+  PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom,
+              MonthLabels::Height(labelFont));
 
   for (QAbstractSeries *series :
        {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(income),
@@ -262,6 +352,8 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
     series->attachAxis(months);
     series->attachAxis(amounts);
   }
+  new MonthLabels(data, labelFont, chart);
+  if (data.months.isEmpty()) AddEmptyNote(chart, ComparisonChartEmptyNote(), font);
   return chart;
 }
 
@@ -308,6 +400,9 @@ QChart *NewStatementChart(const StatementChartData &data, const QFont &font) {
   };
   QObject::connect(chart, &QChart::plotAreaChanged, summary, place);
   place();
+  // An empty donut says nothing: a statement of income alone, or of no
+  // entries, says so where the donut would be.
+  if (data.slices.isEmpty()) AddEmptyNote(chart, StatementChartEmptyNote(data), font);
   return chart;
 }
 
@@ -344,14 +439,18 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device) {
   return painter.end();
 }
 
-bool SaveChartPng(const QImage &picture, const QString &path) {
+bool SaveChartPng(const QImage &picture, const QString &path, QString *why) {
   OutputFile file(path);
-  if (!file.open()) return false;
+  auto failed = [&] {
+    if (why) *why = file.errorText();
+    return false;
+  };
+  if (!file.open()) return failed();
   if (!picture.save(file.device(), "PNG")) {
     file.cancel();
-    return false;
+    return failed();
   }
-  return file.commit();
+  return file.commit() || failed();
 }
 
 bool SaveChartPdf(QChartView &view, const QString &path) {
@@ -360,14 +459,25 @@ bool SaveChartPdf(QChartView &view, const QString &path) {
   OutputFile file(path);
   if (!file.open()) return false;
   bool painted = false;
+  // Made in memory first, so that its text can be put right before the
+  // file gets it.
+  QByteArray bytes;
   {
-    QPdfWriter writer(file.device());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setResolution(300);
     painted = PaintChartPage(view, writer);
   }
   if (!painted) {
+    file.cancel();
+    return false;
+  }
+  // Copied and searched as typed: the letters, not their joined forms.
+  RestoreTypedLetters(bytes);
+  if (file.device()->write(bytes) != bytes.size()) {
     file.cancel();
     return false;
   }

@@ -74,7 +74,7 @@ bool PaintChartPage(QChartView &view, QPagedPaintDevice &device);
 bool SaveChartPdf(QChartView &view, const QString &path);
 // A picture of the chart as a PNG file, written whole or not at all. False
 // when it was not written.
-bool SaveChartPng(const QImage &picture, const QString &path);
+bool SaveChartPng(const QImage &picture, const QString &path, QString *why = nullptr);
 
 // The size kazhvan-tool draws its pictures in.
 constexpr int kChartPictureWidth = 1280;

@@ -1,8 +1,11 @@
 #include "reports/report_print.h"
 
 #include "app/output_file.h"
+#include "text/bidi_text.h"
+#include "text/pdf_letters.h"
 #include "ui/fonts.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
@@ -14,6 +17,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -99,8 +103,38 @@ bool DrawWords(QPainter &painter, const QTextLine &line, const QPointF &origin,
 // run of text on its own, left to right, so the blanks and colons at the
 // ends of Persian runs move ("اسفند1403"); there a line goes word by word,
 // or else as glyphs already placed (which cost the preview far more memory).
-void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &text) {
-  if (text.isEmpty()) return;
+SheetText LayOutText(const QPainter &painter, double width, int flags, const QString &plain) {
+  const QString text = IsolateSignedNumbers(plain);
+  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+  option.setTextDirection(painter.layoutDirection());
+  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+  QTextLayout layout(text, painter.font(), painter.device());
+  layout.setTextOption(option);
+  SheetText out;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, out.height));
+    out.height += line.height();
+  }
+  layout.endLayout();
+  out.runs = layout.glyphRuns();
+  return out;
+}
+
+void DrawLaidOut(QPainter &painter, const QRectF &rect, int flags, const SheetText &text) {
+  QPointF origin(rect.left(), rect.top());
+  if (flags & Qt::AlignVCenter)
+    origin.ry() += (rect.height() - text.height) / 2;
+  else if (flags & Qt::AlignBottom)
+    origin.ry() += rect.height() - text.height;
+  for (const QGlyphRun &run : text.runs) painter.drawGlyphRun(origin, run);
+}
+
+void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &plain) {
+  if (plain.isEmpty()) return;
+  // A loss keeps its sign before its digits in a right-to-left line.
+  const QString text = IsolateSignedNumbers(plain);
   QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
   option.setTextDirection(painter.layoutDirection());
   option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
@@ -127,12 +161,36 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &t
   for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
 }
 
+// Where the lines of a cell's text end, from the top of its text, laid out
+// as DrawText lays them out for a right-to-left page.
+std::vector<double> LineBottoms(const QString &text, const QFont &font, const QPaintDevice &device,
+                                double width) {
+  QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
+  option.setTextDirection(Qt::RightToLeft);
+  option.setWrapMode(QTextOption::WordWrap);
+  QTextLayout layout(IsolateSignedNumbers(text), font, &device);
+  layout.setTextOption(option);
+  std::vector<double> bottoms;
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    bottoms.push_back(height);
+  }
+  layout.endLayout();
+  return bottoms;
+}
+
 // One line of text across the area, wrapped when it is longer.
 double LineHeight(const QString &text, const QFont &font, const QPaintDevice &device,
                   double width) {
+  // Whole pixels: a line set at a fraction of one lands a pixel apart in
+  // the preview, which rounds where the page does not.
   const QFontMetricsF fm(font, &device);
-  if (fm.horizontalAdvance(text) <= width) return fm.height();
-  return fm.boundingRect(QRectF(0, 0, width, 1e9), kTextFlags, text).height();
+  if (fm.horizontalAdvance(text) <= width) return std::ceil(fm.height());
+  return std::ceil(fm.boundingRect(QRectF(0, 0, width, 1e9), kTextFlags, text).height());
 }
 }  // namespace
 
@@ -151,6 +209,8 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
   for (const QString &line : sheet.headingLines)
     headingHeight_ += LineHeight(line, fonts_.heading, device, width);
   headingHeight_ += gap;
+  if (!sheet.pageHeading.isEmpty())
+    pageHeadingHeight_ = LineHeight(sheet.pageHeading, fonts_.footer, device, width) + gap / 2;
   titlesHeight_ = cellHeight(sheet.titles, fonts_.titles, widths_);
   if (!sheet.closingLines.isEmpty()) {
     closingHeight_ = gap;
@@ -176,20 +236,64 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
     page.push_back({kind, row, y, height});
     y += height;
   };
+  auto startPage = [&](bool titles) {
+    newPage();
+    if (pageHeadingHeight_ > 0) place(Kind::PageHeading, -1, pageHeadingHeight_);
+    if (titles) place(Kind::Titles, -1, titlesHeight_);
+  };
+  const double padY = kPadYMm * mm_;
+  const double padX = kPadXMm * mm_;
+  // The room under the title row of a fresh page.
+  const double fullRoom = bottom - pageHeadingHeight_ - titlesHeight_;
+  auto placeRow = [&](Kind kind, int row, double h) {
+    if (h <= fullRoom || sheet.rows.isEmpty()) {
+      if (y + h > bottom && page.back().kind != Kind::Titles) startPage(true);
+      place(kind, row, h);
+      return;
+    }
+    // Taller than a page: it starts where it is and goes on over the next
+    // pages under their title rows, cut only where a line of its tallest
+    // cell ends, so that no line is cut through or drawn over the foot.
+    const QStringList &cells = kind == Kind::Row ? sheet.rows[row] : sheet.totalRows[row];
+    const QFont &font = kind == Kind::Row ? fonts_.cells : fonts_.titles;
+    std::vector<double> cuts;
+    for (size_t c = 0; c < widths_.size(); ++c) {
+      std::vector<double> b = LineBottoms(cells.value(qsizetype(c)), font, device,
+                                          std::max(widths_[c] - 2 * padX, 1.0));
+      if (!b.empty() && (cuts.empty() || b.back() > cuts.back())) cuts = std::move(b);
+    }
+    for (double &cut : cuts) cut += padY;
+    const double firstLine = cuts.empty() ? h : cuts.front();
+    if (bottom - y < 3 * firstLine && page.back().kind != Kind::Titles) startPage(true);
+    double offset = 0;
+    while (offset < h) {
+      const double room = bottom - y;
+      double end = offset + room >= h ? h : offset;
+      for (double cut : cuts)
+        if (cut > offset && cut <= offset + room) end = cut;
+      // A single line taller than the room: cut where the room ends.
+      if (end <= offset) end = std::min(h, offset + room);
+      page.push_back({kind, row, y, end - offset, offset, h});
+      y += end - offset;
+      offset = end;
+      if (offset < h) startPage(true);
+    }
+  };
   place(Kind::Heading, -1, headingHeight_);
   place(Kind::Titles, -1, titlesHeight_);
-  for (int r = 0; r < sheet.rows.size(); ++r) {
-    const double h = cellHeight(sheet.rows[r], fonts_.cells, widths_);
-    if (y + h > bottom && page.back().kind != Kind::Titles) {
-      newPage();
-      place(Kind::Titles, -1, titlesHeight_);
-    }
-    place(Kind::Row, r, h);
-  }
+  // Texts that more than a few rows hold are shaped once when painted.
+  QHash<QString, int> seen;
+  for (const QStringList &row : sheet.rows)
+    for (const QString &text : row)
+      if (!text.isEmpty() && ++seen[text] == 4) repeated_.insert(text);
+  for (int r = 0; r < sheet.rows.size(); ++r)
+    placeRow(Kind::Row, r, cellHeight(sheet.rows[r], fonts_.cells, widths_));
+  for (int r = 0; r < sheet.totalRows.size(); ++r)
+    placeRow(Kind::TotalRow, r, cellHeight(sheet.totalRows[r], fonts_.titles, widths_));
   for (auto [kind, height] :
        {std::pair{Kind::Closing, closingHeight_}, std::pair{Kind::Summary, summaryHeight_}}) {
     if (height <= 0) continue;
-    if (y + height > bottom) newPage();
+    if (y + height > bottom) startPage(false);
     place(kind, -1, height);
   }
   newPage();
@@ -213,7 +317,8 @@ QList<int> SheetPages::rowsOn(int page) const {
   QList<int> rows;
   if (page < 0 || page >= pageCount()) return rows;
   for (const Block &b : pages_[size_t(page)])
-    if (b.kind == Kind::Row) rows << b.row;
+    if (b.kind == Kind::Row && (b.offset == 0 || rows.isEmpty() || rows.back() != b.row))
+      rows << b.row;
   return rows;
 }
 
@@ -230,9 +335,46 @@ void SheetPages::paintRow(QPainter &painter, const QStringList &cells,
     const QString text = cells.value(qsizetype(c));
     const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
     painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
-    DrawText(painter, inner, kTextFlags, text);
+    const bool picture =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    if (!picture && !text.isEmpty() && repeated_.contains(text)) {
+      // Shaped once for all the rows that hold it.
+      const QString key = text + QChar(0) + QString::number(c) + QChar(0) +
+                          QString::number(&font == &fonts_.titles);
+      auto it = laidOut_.constFind(key);
+      if (it == laidOut_.constEnd())
+        it = laidOut_.insert(key, LayOutText(painter, inner.width(), kTextFlags, text));
+      DrawLaidOut(painter, inner, kTextFlags, *it);
+    } else {
+      DrawText(painter, inner, kTextFlags, text);
+    }
     right -= widths[c];
   }
+}
+
+void SheetPages::paintSlice(QPainter &painter, const QStringList &cells, const Block &b) const {
+  const bool total = b.kind == Kind::TotalRow;
+  const QFont &font = total ? fonts_.titles : fonts_.cells;
+  const QRectF slice(area_.left(), area_.top() + b.top, area_.width(), b.height);
+  painter.save();
+  painter.setClipRect(slice);
+  // The whole row, shifted up by what earlier pages showed, seen through
+  // this page's slice; its text starts at the top, line under line.
+  const double pad = kPadXMm * mm_;
+  double right = area_.right();
+  const int flags = (kTextFlags & ~Qt::AlignVCenter) | Qt::AlignTop;
+  for (size_t c = 0; c < widths_.size(); ++c) {
+    const QRectF whole(right - widths_[c], area_.top() + b.top - b.offset, widths_[c], b.full);
+    const QRectF shown(right - widths_[c], slice.top(), widths_[c], slice.height());
+    if (total) painter.fillRect(shown, QColor(230, 230, 230));
+    painter.drawRect(shown);
+    const QString text = cells.value(qsizetype(c));
+    const QRectF inner = whole.adjusted(pad, kPadYMm * mm_, -pad, 0);
+    painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
+    DrawText(painter, inner, flags, text);
+    right -= widths_[c];
+  }
+  painter.restore();
 }
 
 void SheetPages::paint(QPainter &painter, int page) const {
@@ -260,12 +402,28 @@ void SheetPages::paint(QPainter &painter, int page) const {
         for (const QString &text : sheet_.headingLines) line(text, fonts_.heading, Qt::AlignRight);
         break;
       }
+      case Kind::PageHeading: {
+        painter.setFont(fonts_.footer);
+        const double h = b.height - kGapMm * mm_ / 2;
+        DrawText(painter, QRectF(area_.left(), area_.top() + b.top, width, h),
+                 Qt::AlignHCenter | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap,
+                 sheet_.pageHeading);
+        break;
+      }
       case Kind::Titles:
         paintRow(painter, sheet_.titles, widths_, b.top, b.height, fonts_.titles, true);
         break;
       case Kind::Row:
-        paintRow(painter, sheet_.rows[b.row], widths_, b.top, b.height, fonts_.cells, false);
+      case Kind::TotalRow: {
+        const bool total = b.kind == Kind::TotalRow;
+        const QStringList &cells = total ? sheet_.totalRows[b.row] : sheet_.rows[b.row];
+        if (b.full > 0)
+          paintSlice(painter, cells, b);
+        else
+          paintRow(painter, cells, widths_, b.top, b.height, total ? fonts_.titles : fonts_.cells,
+                   total);
         break;
+      }
       case Kind::Closing: {
         double y = area_.top() + b.top + kGapMm * mm_;
         painter.setFont(fonts_.closing);
@@ -313,14 +471,23 @@ int PaintSheet(const ReportSheet &sheet, QPagedPaintDevice &device) {
   return pages.pageCount();
 }
 
-bool WriteSheetPdf(const ReportSheet &sheet, const QString &path) {
+bool WriteSheetPdf(const ReportSheet &sheet, const QString &path, QString *why) {
   // A file half written stays out of the way of an older one.
   OutputFile file(path);
-  if (!file.open()) return false;
+  auto failed = [&] {
+    if (why) *why = file.errorText();
+    return false;
+  };
+  if (!file.open()) return failed();
   int pages = 0;
+  // Made in memory first, so that its text can be put right before the
+  // file gets it.
+  QByteArray bytes;
   {
-    QPdfWriter writer(file.device());
-    writer.setResolution(300);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kSheetResolution);
     writer.setTitle(sheet.reportName);
     writer.setCreator(sheet.programName);
     SetSheetPageLayout(sheet, writer);
@@ -328,7 +495,13 @@ bool WriteSheetPdf(const ReportSheet &sheet, const QString &path) {
   }
   if (pages == 0) {
     file.cancel();
-    return false;
+    return failed();
   }
-  return file.commit();
+  // Copied and searched as typed: the letters, not their joined forms.
+  RestoreTypedLetters(bytes);
+  if (file.device()->write(bytes) != bytes.size()) {
+    file.cancel();
+    return failed();
+  }
+  return file.commit() || failed();
 }

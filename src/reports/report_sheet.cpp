@@ -13,6 +13,15 @@ constexpr int kLabelOfColumn[10] = {2, 1, 4, 6, 8, 3, 5, 7, 9, 10};
 QStringList Cells(const LedgerEntry &e) {
   return {e.amount, e.description, e.heading, e.date};
 }
+
+// The short heading of every page: program, report, months and the date of
+// printing on one line.
+QString PageHeading(const ReportSheet &s, const QString &months, const SolarDate &printed) {
+  QStringList parts{s.programName, s.reportName};
+  if (!months.isEmpty()) parts << months;
+  parts << QStringLiteral("تاریخ چاپ: ") + SolarDateText(printed);
+  return parts.join(QStringLiteral(" – "));
+}
 }  // namespace
 
 QString ProgramNameForPages() {
@@ -52,7 +61,19 @@ ReportSheet StatementSheet(const StatementFilter &filter, const StatementResult 
   s.rows.reserve(result.rows.size());
   for (const LedgerEntry &e : result.rows) s.rows << Cells(e);
   s.columnWeights = {100, 200, 150, 100};
-  if (!result.totalLine.isEmpty()) s.closingLines << result.totalLine;
+  for (const auto &[title, amount] : StatementClosingSums(result))
+    s.closingLines << title + QLatin1Char(' ') + amount;
+  // Each category's total under the closing lines, in the comparison's
+  // order of columns.
+  if (result.hasTotal) {
+    const QStringList &titles = ComparisonTitles();
+    for (size_t c = 0; c < result.columnSums.size(); ++c) {
+      if (!result.columnListed[c]) continue;
+      s.summaryTitles << titles[qsizetype(c + 1)];
+      s.summaryValues << GroupedAmount(result.columnSums[c]);
+    }
+  }
+  s.pageHeading = PageHeading(s, PeriodRangeText(filter.fromKey, filter.toKey), printed);
   return s;
 }
 
@@ -79,13 +100,19 @@ ReportSheet ComparisonSheet(const ComparisonResult &result, const SolarDate &pri
       readable = false;
     }
   }
+  s.totalRows = ComparisonSummaryRows(result);
   s.columnWeights = QList<int>(12, 80);
   s.columnWeights[0] = 110;
   // A sum past the largest number has no digits to show.
   if (!std::isfinite(savings)) readable = false;
   if (!result.rows.isEmpty() && readable && result.stop == ComparisonResult::Stop::None)
-    s.closingLines << QStringLiteral("جمع پس انداز ") + GroupThousands(FormatNumber(savings));
+    s.closingLines << QStringLiteral("جمع پس انداز ") + GroupedAmount(savings);
   s.landscape = true;
+  s.pageHeading = PageHeading(
+      s,
+      result.rows.isEmpty() ? QString()
+                            : PeriodRangeText(result.rows.front().key, result.rows.back().key),
+      printed);
   return s;
 }
 
@@ -111,6 +138,7 @@ ReportSheet LedgerSheet(const LedgerTable &table, bool allMonths,
     s.summaryTitles << titles[column];
     s.summaryValues << totalLabels[size_t(kLabelOfColumn[column - 1] - 1)];
   }
+  s.pageHeading = PageHeading(s, allMonths ? QStringLiteral("همه ماه ها") : month, printed);
   return s;
 }
 
@@ -119,7 +147,10 @@ QList<QStringList> StatementRecords(const StatementResult &result) {
   records.reserve(result.rows.size() + 2);
   records << StatementTitles();
   for (const LedgerEntry &e : result.rows) records << Cells(e);
-  if (result.hasTotal) records << QStringList{result.totalLine};
+  // Each sum in the amount column, its title beside it, so that a
+  // spreadsheet reads the amounts as numbers.
+  for (const auto &[title, amount] : StatementClosingSums(result))
+    records << QStringList{amount, title};
   return records;
 }
 
@@ -128,6 +159,7 @@ QList<QStringList> ComparisonRecords(const ComparisonResult &result) {
   records.reserve(result.rows.size() + 1);
   records << ComparisonTitles();
   for (const ComparisonRow &row : result.rows) records << row.texts();
+  records << ComparisonSummaryRows(result);
   return records;
 }
 

@@ -20,6 +20,9 @@ struct ReportSheet {
   QStringList headingLines;  // range of months, categories, word, date of printing
   QStringList titles;        // the table's title row, repeated on every page
   QList<QStringList> rows;
+  // Rows after the table's own, drawn as its title row is: the
+  // comparison's sums, averages and shares.
+  QList<QStringList> totalRows;
   QList<int> columnWeights;  // relative widths, the windows' column widths
   QStringList closingLines;  // the net total, the savings
   // A second small table after the closing lines: titles over values (the
@@ -27,6 +30,9 @@ struct ReportSheet {
   QStringList summaryTitles;
   QStringList summaryValues;
   bool landscape = false;
+  // One line at the top of every page after the first: program, report,
+  // months and date of printing, so that a loose page still says what it is.
+  QString pageHeading;
 };
 
 // The program's name as its pages carry it.
@@ -49,8 +55,9 @@ ReportSheet LedgerSheet(const LedgerTable &table, bool allMonths,
                         const std::array<QString, 10> &totalLabels, const SolarDate &printed);
 
 // CSV records, one list of fields each. The statement: the titles, the rows
-// and the total line when there is one; the comparison: the titles and the
-// months; the book: every row from the header on.
+// and, when complete, its income, costs and net, each amount in the amount
+// column with its title beside it; the comparison: the titles, the months and
+// the summary rows; the book: every row from the header on.
 QList<QStringList> StatementRecords(const StatementResult &result);
 QList<QStringList> ComparisonRecords(const ComparisonResult &result);
 QList<QStringList> LedgerRecords(const LedgerTable &table);

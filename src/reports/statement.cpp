@@ -1,5 +1,6 @@
 #include "reports/statement.h"
 
+#include "reports/comparison.h"
 #include "reports/report_amounts.h"
 #include "reports/report_keywords.h"
 #include "text/amount_text.h"
@@ -92,10 +93,18 @@ StatementResult BuildStatement(const LedgerTable &table, const StatementFilter &
         // The sign follows the heading alone, whatever box selected it.
         const QString &text = table.cell(LedgerTable::Amount, r);
         const double value = StrictAmount(text);
-        if (mask & (1 << kIncome))
+        int column = ComparisonColumnOfMask(mask);
+        if (mask & (1 << kIncome)) {
           net += value;
-        else
+          result.income += value;
+          column = 1;
+        } else {
           net -= value;
+          result.costs += value;
+          if (column <= 1) column = 10;
+        }
+        result.columnSums[size_t(column - 1)] += value;
+        result.columnListed[size_t(column - 1)] = true;
         // A total past the largest number has no digits to show; the
         // amount is named as it was read, like one that does not read.
         if (!std::isfinite(net)) throw ConversionError(QString(text).remove(QLatin1Char(',')));
@@ -112,6 +121,17 @@ StatementResult BuildStatement(const LedgerTable &table, const StatementFilter &
   if (failed) return result;
   result.hasTotal = true;
   result.net = net;
-  result.totalLine = QStringLiteral("جمع ") + GroupThousands(FormatNumber(net));
+  // The sign before the digits: the grouping of the file would give
+  // "-,400" for a loss of 400, which reads as savings on paper.
+  result.totalLine = QStringLiteral("جمع ") + GroupedAmount(net);
   return result;
+}
+
+QList<QPair<QString, QString>> StatementClosingSums(const StatementResult &result) {
+  if (!result.hasTotal) return {};
+  return {
+      {QStringLiteral("جمع درآمد"), GroupedAmount(result.income)},
+      {QStringLiteral("جمع هزینه ها"), GroupedAmount(result.costs)},
+      {QStringLiteral("جمع"), GroupedAmount(result.net)},
+  };
 }

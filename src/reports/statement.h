@@ -5,6 +5,7 @@
 #include "reports/period_walk.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,13 @@ struct StatementResult {
   QList<LedgerEntry> rows;  // copies of the listed entries' four cells
   bool hasTotal = false;
   double net = 0;
+  double income = 0;  // the listed income entries, added up
+  double costs = 0;   // the listed cost entries, added up
+  // The listed entries by the comparison table's columns: [0] income, [1] to
+  // [9] the costs of columns 2 .. 10 (an entry selected by a keyword the
+  // routing does not reach first counts as other costs).
+  std::array<double, 10> columnSums{};
+  std::array<bool, 10> columnListed{};
   QString totalLine;   // "جمع " and the grouped net, or empty
   QString failedText;  // the text that did not convert
   QString message;     // the sentence for the message or error box
@@ -41,6 +49,10 @@ struct StatementResult {
     return stop == Stop::ScanFailure || stop == Stop::ListingFailure;
   }
 };
+
+// The closing lines of a complete statement, each a title and an amount:
+// "جمع درآمد", "جمع هزینه ها" and "جمع" (the net, as the total line).
+QList<QPair<QString, QString>> StatementClosingSums(const StatementResult &result);
 
 QString NoCategoryMessage();     // "هیچ سرفصلی انتخاب نشده است"
 QString ReversedRangeMessage();  // "از تاریخ باید قبل از تا تاریخ باشد"

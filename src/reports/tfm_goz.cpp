@@ -7,6 +7,7 @@
 #include "reports/report_grid.h"
 #include "reports/report_sheet.h"
 #include "reports/tfm_chart.h"
+#include "text/bidi_text.h"
 #include "text/conversion_error.h"
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
@@ -175,6 +176,14 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
     return StatementRecords(shownResult_);
   };
   source.sheet = [this] { return StatementSheet(shownFilter_, shownResult_, state_.today); };
+  source.incomplete = [this] {
+    return shownResult_.stop == StatementResult::Stop::ListingFailure
+               ? IncompleteReportMessage(shownResult_.failedText)
+               : QString();
+  };
+  source.workbook = [this] {
+    return StatementXlsx(StatementSheet(shownFilter_, shownResult_, state_.today));
+  };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
   // Any key in the grid sends the focus to Button1: Ctrl+C and Ctrl+P must
   // still reach the listing from there.
@@ -277,7 +286,8 @@ void Tfm_goz::ShowResult(const StatementResult &result) {
     rows.push_back({e.amount, e.description, e.heading, e.date});
   sg_goz->appendRows(std::move(rows));
   sg_goz->followLastRow();
-  Label1->setText(result.totalLine);
+  // A loss reads with its sign before the digits in the right-to-left line.
+  Label1->setText(IsolateSignedNumbers(result.totalLine));
 }
 
 void Tfm_goz::FormChartRequested() {

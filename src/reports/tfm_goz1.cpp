@@ -44,6 +44,12 @@ Tfm_goz1::Tfm_goz1(AppState &state, Prompter &prompter, QWidget *parent)
   source.fileStem = QStringLiteral("جدول مقایسه ای");
   source.records = [this] { return ComparisonRecords(shownResult_); };
   source.sheet = [this] { return ComparisonSheet(shownResult_, state_.today); };
+  source.incomplete = [this] {
+    return shownResult_.stop != ComparisonResult::Stop::None
+               ? IncompleteReportMessage(shownResult_.failedText)
+               : QString();
+  };
+  source.workbook = [this] { return ComparisonXlsx(ComparisonSheet(shownResult_, state_.today)); };
   exportActions = new GridExportActions(sg_goz, prompter_, source, this);
   exportActions->setShortcutContext(Qt::WindowShortcut);
   chartAction = new QAction(QStringLiteral("نمودار"), this);
@@ -74,6 +80,11 @@ void Tfm_goz1::FormShow() {
 
 void Tfm_goz1::FormChartRequested() {
   RunGuarded(prompter_, [&] {
+    // A chart of the months built so far would read as the whole book.
+    if (shownResult_.stop == ComparisonResult::Stop::AmountFailure) {
+      prompter_.showMessage(IncompleteReportMessage(shownResult_.failedText));
+      return;
+    }
     if (!fm_chart_) fm_chart_ = new Tfm_chart(prompter_, this);
     fm_chart_->ShowComparison(shownResult_);
     fm_chart_->open();

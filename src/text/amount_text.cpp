@@ -143,13 +143,13 @@ double ParseAmount(const QString &text) {
     joined = KeepDigitsAndLeadingMinus(QStringView(rest).left(point)) + QLatin1Char('.') +
              KeepDigitsAndLeadingMinus(QStringView(rest).mid(point + 1, 100));
   }
-  // The joined text always uses "."; where the user's separator is another
-  // character such an amount does not read.
-  return ReadDecimal(joined, DecimalSeparator(), text);
+  // A "." in an amount is a decimal point whatever the user's number format
+  // says: one amount has one value in every locale.
+  return ReadDecimal(joined, QLatin1Char('.'), text);
 }
 
 double StrictParseDecimal(const QString &text) {
-  return ReadDecimal(text, DecimalSeparator(), text);
+  return ReadDecimal(text, QLatin1Char('.'), text);
 }
 
 QString FilterNumericEntry(const QString &text, double maximum) {
@@ -213,8 +213,28 @@ QString FormatNumber(double value) {
     return std::fabs(value) < kExactWhole
                ? QString::number(value, 'f', 0)
                : Positional(QString::number(value, 'g', QLocale::FloatingPointShortest));
-  QString s = Positional(QString::number(value, 'g', 15));
-  const QChar sep = DecimalSeparator();
-  if (sep != QLatin1Char('.')) s.replace(QLatin1Char('.'), sep);
-  return s;
+  return Positional(QString::number(value, 'g', 15));
+}
+
+QString GroupedNumberText(const QString &text) {
+  QStringView rest(text);
+  QString out;
+  out.reserve(text.size() + text.size() / 3 + 1);
+  if (rest.startsWith(QLatin1Char('-'))) {
+    out.append(QLatin1Char('-'));
+    rest = rest.mid(1);
+  }
+  const qsizetype point = rest.indexOf(QLatin1Char('.'));
+  const QStringView whole = point < 0 ? rest : rest.left(point);
+  // Groups of three from the right of the whole part only.
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out.append(QLatin1Char(','));
+    out.append(whole[i]);
+  }
+  if (point >= 0) out.append(rest.mid(point));
+  return out;
+}
+
+QString GroupedAmount(double value) {
+  return GroupedNumberText(FormatNumber(value));
 }

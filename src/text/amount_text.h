@@ -17,12 +17,13 @@ qint32 DigitsToInt(const QString &text);
 // two billion rials easily.
 qint64 DigitsToInt64(const QString &text);
 
-// Reads an amount as a decimal number (see the notes in the .cpp); uses the
-// decimal separator set below.
+// Reads an amount as a decimal number (see the notes in the .cpp). A "."
+// is the decimal point in every locale, so "2,500.5" is 2500.5 for every
+// user, in the totals, the reports and the saved file alike.
 double ParseAmount(const QString &text);
 
-// Strictly parses a plain decimal number (digits, one decimal separator,
-// optional leading sign). Throws on anything else, the empty text included.
+// Strictly parses a plain decimal number (digits, one ".", optional leading
+// sign). Throws on anything else, the empty text included.
 double StrictParseDecimal(const QString &text);
 
 // Cleans what is typed into a numeric edit box: digits only, "+" and "-" as
@@ -41,9 +42,18 @@ bool IsAmountKey(QChar c);
 // A number as decimal text, never in exponent form: whole values as plain
 // digits (with "-" when negative; past 2^53 the fewest digits that read back
 // as the same number), others with up to 15 significant digits, using the
-// decimal separator set below. Not finite: "inf" or "nan".
+// point ".". Not finite: "inf" or "nan".
 QString FormatNumber(double value);
 
-// The user's decimal separator, from the system locale unless set.
+// A number as the reports, the pages, the CSV and the charts write it: the
+// sign, then the whole part grouped by thousands, then the fraction:
+// "-400,000" and "2,500.5". The file's GroupThousands counts the sign and the
+// point as digits ("-,400,000", "250,0.5"), which reads as another number.
+QString GroupedAmount(double value);
+// The same grouping of a decimal text as FormatNumber writes it.
+QString GroupedNumberText(const QString &text);
+
+// The user's decimal separator, from the system locale unless set. Amount
+// texts never depend on it; only what is typed into the amount column does.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar separator);

@@ -47,6 +47,15 @@ bool FitTextDelegate::TooWide(const QStyleOptionViewItem &option, const QString 
 void FitTextDelegate::initStyleOption(QStyleOptionViewItem *option,
                                       const QModelIndex &index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  fitText(option);
+  // A negative number in a right-to-left cell would show its sign at the
+  // right of the digits, where it reads as a dash: a left-to-right mark
+  // before it keeps the sign in front. Only what is drawn changes.
+  if (option->text.startsWith(QLatin1Char('-')) && IsNumberText(option->text))
+    option->text.prepend(QChar(0x200E));
+}
+
+void FitTextDelegate::fitText(QStyleOptionViewItem *option) {
   const int room = Room(*option);
   if (room <= 0 || option->text.isEmpty()) return;
   QFont font = option->font;
@@ -63,7 +72,8 @@ bool FitTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
   if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
     const QString whole = index.data(Qt::DisplayRole).toString();
     QStyleOptionViewItem shown = option;
-    initStyleOption(&shown, index);
+    QStyledItemDelegate::initStyleOption(&shown, index);
+    fitText(&shown);
     if (!whole.isEmpty() && (shown.text != whole || TooWide(shown, whole))) {
       QToolTip::showText(event->globalPos(), whole, view->viewport(), view->visualRect(index));
       return true;

@@ -28,6 +28,8 @@ class FitTextDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
  private:
+  // The smaller font, or the mark, for text too wide for its cell.
+  static void fitText(QStyleOptionViewItem *option);
   // Whether the cell cannot show its whole text even at the smallest size.
   static bool TooWide(const QStyleOptionViewItem &option, const QString &text);
 };

@@ -72,10 +72,18 @@ GridExportActions::GridExportActions(QAbstractItemView *view, Prompter &prompter
   csv_ = MakeAction(view, "gridCsv", QStringLiteral("ذخیره به صورت CSV…"));
   print_ = MakeAction(view, "gridPrint", QStringLiteral("چاپ…"), QKeySequence::Print);
   pdf_ = MakeAction(view, "gridPdf", QStringLiteral("ذخیره به صورت PDF…"));
+  xlsx_ = MakeAction(view, "gridXlsx", QStringLiteral("ذخیره به صورت Excel…"));
+  if (!XlsxExportAvailable()) {
+    xlsx_->setText(QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)"));
+    xlsx_->setEnabled(false);
+  } else if (!source_.workbook) {
+    xlsx_->setEnabled(false);
+  }
   connect(copy_, &QAction::triggered, this, &GridExportActions::copy);
   connect(csv_, &QAction::triggered, this, [this] { guarded([this] { saveCsv(); }); });
   connect(print_, &QAction::triggered, this, [this] { guarded([this] { print(); }); });
   connect(pdf_, &QAction::triggered, this, [this] { guarded([this] { savePdf(); }); });
+  connect(xlsx_, &QAction::triggered, this, [this] { guarded([this] { saveXlsx(); }); });
 }
 
 void GridExportActions::guarded(const std::function<void()> &work) {
@@ -96,6 +104,7 @@ void GridExportActions::addTo(QMenu *menu) const {
   menu->addSeparator();
   menu->addAction(print_);
   menu->addAction(pdf_);
+  menu->addAction(xlsx_);
 }
 
 void GridExportActions::installContextMenu(std::function<void(QMenu &)> extras) {
@@ -217,7 +226,22 @@ void GridExportActions::reportUnwritten(const QString &path) {
   prompter_.showMessage(QStringLiteral("فایل %1 ذخیره نشد").arg(LeftToRightIsolate(path)));
 }
 
+QString IncompleteReportMessage(const QString &failedText) {
+  return QStringLiteral(
+             "این گزارش کامل تهیه نشده است («%1» خوانده نشد)؛ "
+             "چیزی ذخیره یا چاپ نشد")
+      .arg(failedText);
+}
+
+bool GridExportActions::refusesIncomplete() {
+  const QString why = source_.incomplete ? source_.incomplete() : QString();
+  if (why.isEmpty()) return false;
+  prompter_.showMessage(why);
+  return true;
+}
+
 bool GridExportActions::saveCsv() {
+  if (refusesIncomplete()) return false;
   const QString path = pickFile(QStringLiteral(".csv"), QStringLiteral("CSV|*.csv"));
   if (path.isEmpty()) return false;
   bool written = false;
@@ -230,6 +254,7 @@ bool GridExportActions::saveCsv() {
 }
 
 bool GridExportActions::savePdf() {
+  if (refusesIncomplete()) return false;
   const QString path = pickFile(QStringLiteral(".pdf"), QStringLiteral("PDF|*.pdf"));
   if (path.isEmpty()) return false;
   bool written = false;
@@ -241,9 +266,27 @@ bool GridExportActions::savePdf() {
   return written;
 }
 
+bool GridExportActions::saveXlsx() {
+  if (refusesIncomplete()) return false;
+  if (!XlsxExportAvailable() || !source_.workbook) return false;
+  const QString path = pickFile(QStringLiteral(".xlsx"), QStringLiteral("Excel|*.xlsx"));
+  if (path.isEmpty()) return false;
+  bool written = false;
+  {
+    WaitCursor wait;
+    written = WriteXlsxReport(source_.workbook(), path);
+  }
+  if (!written) reportUnwritten(path);
+  return written;
+}
+
 void GridExportActions::print() {
+  if (refusesIncomplete()) return;
   const ReportSheet sheet = source_.sheet();
   QPrinter printer(QPrinter::HighResolution);
+  // The resolution the PDF is made at, so the preview and the printer show
+  // the very pages of the PDF.
+  printer.setResolution(kSheetResolution);
   printer.setDocName(sheet.reportName);
   printer.setCreator(sheet.programName);
   SetSheetPageLayout(sheet, printer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 
 #include <QList>
 #include <QMenu>
@@ -21,10 +22,18 @@ struct GridExportSource {
   QString fileStem;                             // proposed file name, without extension
   std::function<QList<QStringList>()> records;  // the table as CSV records
   std::function<ReportSheet()> sheet;           // the printed pages
+  std::function<XlsxReport()> workbook;         // the Excel workbook; unset: none
+  // Why the grid shows a report cut short, or empty when it is whole: such a
+  // report is neither saved nor printed, since it would read as a whole one.
+  std::function<QString()> incomplete;
 };
 
+// The sentence for a report that stopped at the text that did not read.
+QString IncompleteReportMessage(const QString &failedText);
+
 // The items that take a result grid out of its window: copy (Ctrl+C), save
-// as CSV, print with a preview (Ctrl+P) and save as PDF. They live on the
+// as CSV, print with a preview (Ctrl+P), save as PDF and save as an Excel
+// workbook (disabled, and saying so, in a build without the Excel writer). They live on the
 // view, so their shortcuts work while it has the focus; a window adds them
 // to its own menus as it likes.
 class GridExportActions : public QObject {
@@ -37,16 +46,17 @@ class GridExportActions : public QObject {
   QAction *csvAction() const { return csv_; }
   QAction *printAction() const { return print_; }
   QAction *pdfAction() const { return pdf_; }
+  QAction *xlsxAction() const { return xlsx_; }
 
   // Where Ctrl+C and Ctrl+P work: while the grid has the focus (the
   // default), or anywhere in its window when the grid is what the window
   // shows (the report windows, whose grids give the focus away on any key).
   void setShortcutContext(Qt::ShortcutContext context);
 
-  // Appends the four items to a menu.
+  // Appends the five items to a menu.
   void addTo(QMenu *menu) const;
   // Gives the view a context menu (right click and the Menu key) with the
-  // four items; `extras` may add the window's own items at its end.
+  // five items; `extras` may add the window's own items at its end.
   void installContextMenu(std::function<void(QMenu &)> extras = {});
   // Runs every item's work; a window whose activation means something wraps
   // the dialogs the items open (file pickers, the preview) with it.
@@ -60,6 +70,7 @@ class GridExportActions : public QObject {
   bool saveCsv();
   void print();
   bool savePdf();
+  bool saveXlsx();
 
   // What Copy puts on the clipboard: the selected cells as a rectangle
   // (cells between them that are not selected stay empty), or the whole
@@ -75,6 +86,8 @@ class GridExportActions : public QObject {
   void showMenu(const QPoint &globalPos);
   QString pickFile(const QString &extension, const QString &filter);
   void reportUnwritten(const QString &path);
+  // Shows why and returns true when the grid's report is cut short.
+  bool refusesIncomplete();
   void guarded(const std::function<void()> &work);
 
   QAbstractItemView *view_;
@@ -84,6 +97,7 @@ class GridExportActions : public QObject {
   QAction *csv_;
   QAction *print_;
   QAction *pdf_;
+  QAction *xlsx_;
   bool menuInstalled_ = false;
   std::function<void(QMenu &)> extras_;
   std::function<void(const std::function<void()> &)> guard_;

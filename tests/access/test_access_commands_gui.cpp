@@ -294,6 +294,33 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 
+  // The data folder was renamed while the book was open, and the user
+  // chooses it under its new name: the lock there is the program's own.
+  void n27IntoTheRenamedFolderIsNotRefusedByTheProgramsOwnLock() {
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    QVERIFY(QDir().rename(sub("data"), sub("renamed")));
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("renamed"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->messages, QStringList{kSaved});
+    QCOMPARE(state_->ledgerPath, LedgerFileIn(sub("renamed")));
+    // Still held against other programs, and saved without a question.
+    BookLock other(sub("renamed"));
+    QCOMPARE(other.tryLock(), BookLock::Outcome::HeldByOther);
+    AddRow(state_->table, QStringLiteral("3,000"), QStringLiteral("c"));
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(prompter_->choices.isEmpty());
+    QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
+  }
+
   // Picked but not registered: the book is written there for this run, but
   // the setting and the save on leaving stay with the old folder.
   void n27PickedOnly() {
@@ -346,11 +373,8 @@ class TestAccessCommandsGui : public QObject {
   void n27SaveFails() {
     QFETCH(bool, registered);
     QFETCH(bool, unreadableAmount);
-    SetDecimalSeparator(QChar(0x066B));
-    const auto separator = qScopeGuard([] { SetDecimalSeparator(QLatin1Char('.')); });
     if (unreadableAmount)
-      state_->table.setCell(LedgerTable::Amount, state_->table.rowCount() - 1,
-                            QStringLiteral("2.5"));
+      state_->table.setCell(LedgerTable::Amount, state_->table.rowCount() - 1, QStringLiteral("-"));
     else
       QDir().mkpath(LedgerFileIn(sub("new")));  // a folder where the file goes
     BookSaver saver(*state_, *prompter_);
@@ -541,17 +565,24 @@ class TestAccessCommandsGui : public QObject {
   void n20Restores() {
     const QString picked = WriteOtherBook(sub("stick"), 1357, {"x", "y", "z"});
     prompter_->files << picked;
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
     commands_->N20Click();
     QCOMPARE(prompter_->filesStartedAt, QStringList{sub("data")});
-    QCOMPARE(prompter_->questionsAsked, QList<int>{3});
-    QCOMPARE(prompter_->questionDefaults, QList<int>{1});
+    // The question names both files, with what each holds.
+    QCOMPARE(prompter_->choices.size(), 1);
+    const QString asked = prompter_->choices[0];
+    QVERIFY2(asked.startsWith(QStringLiteral("اطلاعات از مسیر تعیین شده برگردانده شود؟")),
+             qPrintable(asked));
+    QVERIFY(asked.contains(QDir::toNativeSeparators(picked)));
+    QVERIFY(asked.contains(QDir::toNativeSeparators(state_->ledgerPath)));
+    QVERIFY2(asked.contains(QStringLiteral("دفتر کنونی: 2 ثبت")), qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral("فایل انتخاب شده: 3 ثبت")), qPrintable(asked));
     QCOMPARE(Descriptions(state_->table), (QStringList{"x", "y", "z"}));
     QCOMPARE(restores_, 1);
     QCOMPARE(prompter_->messages, QStringList());
     LedgerTable safety;
     qint32 password = 0;
-    QCOMPARE(LoadLedger(SafetyCopyPath(sub("data"), DateKey(state_->today)), safety, password),
+    QCOMPARE(LoadLedger(NewestSafetyCopy(sub("data"), DateKey(state_->today)), safety, password),
              LoadStatus::Complete);
     QCOMPARE(Descriptions(safety), (QStringList{"a", "b"}));
   }
@@ -560,21 +591,21 @@ class TestAccessCommandsGui : public QObject {
     QTest::addColumn<bool>("pick");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("safetyCopy");
-    QTest::newRow("picker cancelled") << false << 1 << false;
-    QTest::newRow("answered no") << true << 3 << false;
-    QTest::newRow("not answered") << true << 0 << false;
+    QTest::newRow("picker cancelled") << false << 0 << false;
+    QTest::newRow("answered no") << true << 1 << false;
+    QTest::newRow("not answered") << true << -1 << false;
   }
   void n20NotRestored() {
     QFETCH(bool, pick);
     QFETCH(int, answer);
     QFETCH(bool, safetyCopy);
     if (pick) prompter_->files << WriteOtherBook(sub("stick"), 0, {"x"});
-    prompter_->answers << answer;
+    prompter_->choiceAnswers << answer;
     commands_->N20Click();
-    QCOMPARE(prompter_->questionsAsked.size(), pick ? 1 : 0);
+    QCOMPARE(prompter_->choices.size(), pick ? 1 : 0);
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(restores_, 0);
-    QCOMPARE(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))), safetyCopy);
+    QCOMPARE(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))), safetyCopy);
   }
 
   // A file cut short keeps the book and its password, after the message.
@@ -583,22 +614,22 @@ class TestAccessCommandsGui : public QObject {
     QFile f(picked);
     QVERIFY(f.resize(f.size() - 3));
     prompter_->files << picked;
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
     commands_->N20Click();
     QCOMPARE(prompter_->messages, QStringList{UnreadableLedgerMessage()});
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(state_->storedPassword, 1357);
     QCOMPARE(restores_, 0);
-    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   void n20MissingFileKeepsBook() {
     prompter_->files << sub("stick/none.zrv");
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
     commands_->N20Click();
     QCOMPARE(prompter_->messages, QStringList());
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
-    QVERIFY(QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   // A copy with another password is asked for it before anything of it is
@@ -607,7 +638,7 @@ class TestAccessCommandsGui : public QObject {
   // for it.
   void n20TakesOverPassword() {
     prompter_->files << WriteOtherBook(sub("stick"), 8642, {"x"});
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
     QStringList bookWhileAsked;
     bool refusedKeptOpen = false;
     {
@@ -657,7 +688,7 @@ class TestAccessCommandsGui : public QObject {
   // and the folder stay as they were.
   void n20WithoutTheCopysPasswordKeepsBook() {
     prompter_->files << WriteOtherBook(sub("stick"), 8642, {"x"});
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
     ModalScript ask;
     ask.when("fm_pass", [&](QWidget *w) {
       QTest::keyClicks(pass_->Edit1, QStringLiteral("86"));
@@ -669,7 +700,7 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
     QCOMPARE(state_->storedPassword, 1357);
     QCOMPARE(restores_, 0);
-    QVERIFY(!QFile::exists(SafetyCopyPath(sub("data"), DateKey(state_->today))));
+    QVERIFY(!QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   // A copy without a password, or with the book's own, is taken at once.
@@ -681,13 +712,36 @@ class TestAccessCommandsGui : public QObject {
   void n20AsksOnlyForAnotherPassword() {
     QFETCH(int, password);
     prompter_->files << WriteOtherBook(sub("stick"), password, {"x"});
-    prompter_->answers << 1;
+    prompter_->choiceAnswers << 0;
+    // A copy without one would take the book's password away: that is asked.
+    if (password == 0) prompter_->choiceAnswers << 0;
     ModalScript notAsked;
     notAsked.when("fm_pass", [](QWidget *w) { w->close(); });
     commands_->N20Click();
     QCOMPARE(notAsked.pending(), 1);
+    QCOMPARE(prompter_->choices.size(), password == 0 ? 2 : 1);
     QCOMPARE(Descriptions(state_->table), QStringList{"x"});
     QCOMPARE(state_->storedPassword, password);
+  }
+
+  // Answered no (or not at all), the book and its password stay as they are.
+  void n20KeepsThePasswordUnlessTheUserLetsItGo_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("do not restore") << 1;
+    QTest::newRow("box closed") << -1;
+  }
+  void n20KeepsThePasswordUnlessTheUserLetsItGo() {
+    QFETCH(int, answer);
+    prompter_->files << WriteOtherBook(sub("stick"), 0, {"x"});
+    prompter_->choiceAnswers << 0 << answer;
+    commands_->N20Click();
+    QCOMPARE(prompter_->choices.size(), 2);
+    QVERIFY2(prompter_->choices[1].contains(QStringLiteral("رمز عبور")),
+             qPrintable(prompter_->choices[1]));
+    QCOMPARE(Descriptions(state_->table), (QStringList{"a", "b"}));
+    QCOMPARE(state_->storedPassword, 1357);
+    QCOMPARE(restores_, 0);
+    QVERIFY(!QFile::exists(NewestSafetyCopy(sub("data"), DateKey(state_->today))));
   }
 
   void n30SetsPassword() {

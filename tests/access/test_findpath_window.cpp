@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/queued_prompter.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 const QString kNoFolder = QStringLiteral("فولدر انتخاب شده وجود ندارد");
@@ -113,6 +116,28 @@ class TestFindpathWindow : public QObject {
     QVERIFY(storedFolder().isEmpty());  // only bt_sabt writes the setting
   }
 
+  // registry.ini cannot be written (a full disk): the user is told, with the
+  // reason, and the old setting stays whole.
+  void sabtOnAFullDisk() {
+    const QString previous = sub("data");
+    QVERIFY(WriteDataFolder(*store_, previous));
+    state_.passwordMode = 1;
+    Tfm_findpath w(state_, *store_, prompter_);
+    w.show();
+    w.Edit1->setText(sub("other"));
+    SetWriteFaultForTesting({WriteFault::Stage::Write, ENOSPC, 4, 1});
+    QTest::mouseClick(w.bt_sabt, Qt::LeftButton);
+    SetWriteFaultForTesting({});
+    QCOMPARE(storedFolder(), previous);
+    QCOMPARE(prompter_.messages.size(), 1);
+    QVERIFY2(prompter_.messages[0].contains(QStringLiteral("ثبت نشد")),
+             qPrintable(prompter_.messages[0]));
+    QVERIFY(prompter_.messages[0].contains(QStringLiteral("جای خالی روی دیسک نمانده است")));
+    // For this run the folder holds.
+    QCOMPARE(state_.dataFolder, sub("other"));
+    QVERIFY(!w.isVisible());
+  }
+
   void sabt_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("typed");  // relative to the temporary folder
@@ -127,8 +152,10 @@ class TestFindpathWindow : public QObject {
     QFETCH(int, mode);
     QFETCH(QString, typed);
     QFETCH(bool, takes);
-    store_->writeText(kDataFolderWriteKey, kDataFolderValue,
-                      QStringLiteral("x"));  // the ini exists
+    // The ini exists, with a folder of its own (absolute: a relative one
+    // reads as unset).
+    const QString untouched = QDir::rootPath() + QStringLiteral("x");
+    store_->writeText(kDataFolderWriteKey, kDataFolderValue, untouched);
     state_.passwordMode = mode;
     const QString before = state_.dataFolder;
     Tfm_findpath w(state_, *store_, prompter_);
@@ -139,7 +166,7 @@ class TestFindpathWindow : public QObject {
     QCOMPARE(w.registered(), takes);
     QCOMPARE(w.isVisible(), !takes);
     QCOMPARE(state_.dataFolder, takes ? path : before);
-    QCOMPARE(storedFolder(), takes ? path : QStringLiteral("x"));
+    QCOMPARE(storedFolder(), takes ? path : untouched);
     QCOMPARE(prompter_.messages, QStringList());
     // The next showing starts unregistered.
     if (takes) {

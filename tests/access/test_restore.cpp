@@ -59,7 +59,7 @@ class TestRestore : public QObject {
   AppState state_;
 
   QString folder() const { return dir_.path(); }
-  QString safetyCopy() const { return SafetyCopyPath(folder(), DateKey(state_.today)); }
+  QString safetyCopy() const { return NewestSafetyCopy(folder(), DateKey(state_.today)); }
 
  private slots:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -181,9 +181,10 @@ class TestRestore : public QObject {
     QCOMPARE(state_.storedPassword, 1111);
   }
 
-  // Two restores on one day: the safety copy holds the book as it was before
-  // the second.
+  // Two restores on one day: the newest safety copy holds the book as it was
+  // before the second, and the first one's copy is still there beside it.
   void twoRestoresSameDay() {
+    const QStringList original = RoundTrip(state_.table);
     LedgerTable first, second;
     Fill(first, {10, 20});
     Fill(second, {30});
@@ -199,6 +200,11 @@ class TestRestore : public QObject {
     QCOMPARE(Cells(copy), RoundTrip(first));
     QCOMPARE(Cells(state_.table), RoundTrip(second));
     QCOMPARE(password, 0);
+    const QStringList copies = SafetyCopiesOfDay(folder(), DateKey(state_.today));
+    QCOMPARE(copies.size(), 2);
+    QCOMPARE(LoadLedger(copies.front(), copy, password), LoadStatus::Complete);
+    QCOMPARE(Cells(copy), original);
+    QCOMPARE(password, 1111);
   }
 
   // Undoing a mistaken restore by picking today's safety copy: the copy is

@@ -1,5 +1,6 @@
 // The book kept safe while the program runs: the real windows over real
 // files in temporary folders.
+#include "access/tfm_pass.h"
 #include "app/application.h"
 #include "app/book_saver.h"
 #include "app/platform.h"
@@ -11,12 +12,19 @@
 #include "ui/main/tfm_main.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -93,7 +101,9 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(!QFile::exists(DailyBackupPath(h.dataFolder(), DateKey(h.today))));
   }
 
-  void textInAnOpenEditorIsSavedOnceCommitted() {
+  // A description typed and left open is saved at the pause, and the
+  // editor stays open for more typing.
+  void textInAnOpenEditorIsSavedAtAPause() {
     AppHarness h;
     h.registerDataFolder();
     WriteBook(h.ledgerPath(), {kRent});
@@ -104,15 +114,98 @@ class TestBookSafetyGui : public QObject {
     TypeEntry(w, QStringLiteral("4+"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // opens the description
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bread"));
-    QTRY_COMPARE(saved.count(), 1);  // the amount, at the pause after it
-    QTest::qWait(250);
-    QCOMPARE(saved.count(), 1);  // the editor's text is not in the book yet
+    auto described = [&] {
+      LedgerTable t;
+      qint32 p = 0;
+      LoadLedger(h.ledgerPath(), t, p);
+      return t.rowCount() > 2 ? t.cell(LedgerTable::Description, 2) : QString();
+    };
+    QTRY_COMPARE(described(), QStringLiteral("bread"));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("bread"));
+    QTest::keyClicks(edit, QStringLiteral(" and tea"));
+    QTRY_COMPARE(described(), QStringLiteral("bread and tea"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(saved.count(), 2);
-    LedgerTable t;
-    qint32 p = 0;
-    QCOMPARE(LoadLedger(h.ledgerPath(), t, p), LoadStatus::Complete);
-    QCOMPARE(t.cell(LedgerTable::Description, 2), QStringLiteral("bread"));
+    const int count = saved.count();
+    QTest::qWait(250);
+    QCOMPARE(saved.count(), count);  // closing it changed nothing more
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("4,000"));
+  }
+
+  // Saving that is off stays in sight, below the client area, until the
+  // user saves again.
+  void savingOffStaysInSightUntilSavedAgain() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    const QRect client = w.clientArea()->geometry();
+    const QRect grid = w.sg1->geometry();
+    QVERIFY(!w.pn_saving->isVisible());
+    QByteArray theirs = Bytes(h.ledgerPath());
+    theirs[theirs.size() - 1] = 'X';
+    {
+      QFile f(h.ledgerPath());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(theirs);
+    }
+    h.prompter.choiceAnswers.enqueue(1);  // do not save
+    TypeEntry(w, QStringLiteral("6+"));
+    QTRY_VERIFY(w.pn_saving->isVisible());
+    QCOMPARE(w.lb_saving->text(), w.saver().savingOffText());
+    QVERIFY(!w.lb_saving->text().isEmpty());
+    QCOMPARE(w.clientArea()->geometry(), client);
+    QCOMPARE(w.sg1->geometry(), grid);
+    QVERIFY(w.pn_saving->geometry().top() >= w.clientArea()->geometry().bottom());
+    QVERIFY(w.rect().contains(w.pn_saving->geometry()));
+    QTest::qWait(200);  // later pauses save nothing
+    QCOMPARE(Bytes(h.ledgerPath()), theirs);
+    h.prompter.choiceAnswers.enqueue(0);  // write over it
+    QTest::mouseClick(w.bt_saveAgain, Qt::LeftButton);
+    QTRY_VERIFY(!w.pn_saving->isVisible());
+    QCOMPARE(AmountOnDisk(h.ledgerPath(), 2), QStringLiteral("6,000"));
+    QCOMPARE(w.clientArea()->geometry(), client);
+  }
+
+  // "Set" means in the file: a crash right after must not open the book
+  // without its password, nor with the old one after it was removed.
+  void aPasswordIsInTheFileAtOnce() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(60000);  // no pause comes
+    auto passwordOnDisk = [&] {
+      LedgerTable t;
+      qint32 p = -1;
+      LoadLedger(h.ledgerPath(), t, p);
+      return p;
+    };
+    AppHarness::answerNextModal([](QWidget *modal) {
+      auto *pass = qobject_cast<Tfm_pass *>(modal);
+      QVERIFY(pass);
+      for (QLineEdit *e : {pass->Edit2, pass->Edit3}) {
+        QTest::keyClicks(e, QStringLiteral("2468"));
+        QTest::keyClick(e, Qt::Key_Return);
+      }
+    });
+    w.menuItem(QStringLiteral("N30"))->trigger();
+    QCOMPARE(h.app->state().storedPassword, 2468);
+    QCOMPARE(passwordOnDisk(), 2468);
+    AppHarness::answerNextModal([](QWidget *modal) {
+      auto *pass = qobject_cast<Tfm_pass *>(modal);
+      QVERIFY(pass);
+      QTest::keyClicks(pass->Edit1, QStringLiteral("2468"));
+      QTest::keyClick(pass->Edit1, Qt::Key_Return);
+      pass->Button1->click();
+    });
+    w.menuItem(QStringLiteral("N30"))->trigger();
+    QCOMPARE(h.app->state().storedPassword, 0);
+    QCOMPARE(passwordOnDisk(), 0);
   }
 
   void theEndOfTheSessionSavesWithoutClosing_data() {
@@ -262,7 +355,13 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(running->listen([&] { ++raised; }));
     auto later = CreateSingleInstanceGuard(QStringLiteral("dizoveza"), runtime.path());
     QVERIFY(!later->acquire());
-    QVERIFY(later->wakeRunningCopy());
+    // The later start waits for the running copy's answer: from a thread of
+    // its own here, while this one's event loop answers.
+    std::atomic<int> woke{-1};
+    std::thread waker([&] { woke = later->wakeRunningCopy() ? 1 : 0; });
+    QTRY_VERIFY(woke.load() != -1);
+    waker.join();
+    QCOMPARE(woke.load(), 1);
     QTRY_COMPARE(raised, 1);
     // With nobody running, a wake reaches no one.
     running.reset();

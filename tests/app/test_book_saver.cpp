@@ -4,6 +4,7 @@
 #include "support/ledger_books.h"
 #include "support/queued_prompter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -241,6 +242,217 @@ class TestBookSaver : public QObject {
     QVERIFY(b.prompter.messages.isEmpty());
   }
 
+  void aFileTouchedButNotChangedIsSavedWithoutAsking() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    {
+      QFile f(b.state.ledgerPath);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                            QFileDevice::FileModificationTime));
+    }
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(b.prompter.choices.isEmpty());
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
+  }
+
+  void bothFilesMayBeKept_data() {
+    QTest::addColumn<int>("occasion");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("at a pause") << int(BookSaver::Occasion::Pause) << 2;
+    QTest::newRow("at exit") << int(BookSaver::Occasion::Exit) << 3;
+  }
+  void bothFilesMayBeKept() {
+    QFETCH(int, occasion);
+    QFETCH(int, answer);
+    OpenBook b({kRent});
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    b.prompter.choiceAnswers.enqueue(answer);
+    QCOMPARE(b.saver->save(BookSaver::Occasion(occasion)), BookSaver::Outcome::Saved);
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
+    const QStringList aside =
+        QDir(b.dir.path()).entryList({QStringLiteral("doraradi-other-*.zrv")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(Bytes(QDir(b.dir.path()).filePath(aside[0])), theirs);
+    // Where it went is told.
+    QCOMPARE(b.prompter.messages.size(), 1);
+    QVERIFY2(b.prompter.messages[0].contains(aside[0]), qPrintable(b.prompter.messages[0]));
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
+  }
+
+  void savingOffIsToldAndSavingAgainAsksAgain() {
+    OpenBook b({kRent});
+    QSignalSpy state(b.saver.get(), &BookSaver::savingStateChanged);
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.prompter.choiceAnswers.enqueue(1);  // do not save
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QTRY_COMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    QVERIFY(state.count() >= 1);
+    QVERIFY(!b.saver->savingOffText().isEmpty());
+    QCOMPARE(Bytes(b.state.ledgerPath), theirs);
+    // Saving again asks again; this time the user writes over it.
+    b.prompter.choiceAnswers.enqueue(0);
+    QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::Saved);
+    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
+    QVERIFY(b.saver->savingOffText().isEmpty());
+  }
+
+  // A memory stick pulled out leaves an empty folder under the same path,
+  // on another disk: nothing goes there, and it is said.
+  void aFolderThatIsNoLongerTheOneOpenedIsNotWritten() {
+    QTemporaryDir outer;
+    const QString folder = QDir(outer.path()).filePath(QStringLiteral("stick"));
+    const QString away = QDir(outer.path()).filePath(QStringLiteral("pulled"));
+    QVERIFY(QDir().mkpath(folder));
+    AppState state;
+    state.dataFolder = folder;
+    state.ledgerPath = LedgerFileIn(folder);
+    {
+      LedgerTable table = Book({kRent});
+      QVERIFY(SaveLedger(state.ledgerPath, table, 0, BackupPlan{}).ok);
+    }
+    QueuedPrompter prompter;
+    BookSaver saver(state, prompter);
+    saver.setPauseMs(30);
+    saver.setClock([] { return SolarDate{1403, 4, 12}; });
+    QVERIFY(saver.lockBook());
+    LoadLedger(state.ledgerPath, state.table, state.storedPassword);
+    saver.bookLoaded(true);
+    const QByteArray before = Bytes(state.ledgerPath);
+
+    QVERIFY(QDir().rename(folder, away));
+    QVERIFY(QDir().mkpath(folder));  // the bare mount point
+    state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("7000"));
+    QTRY_COMPARE(saver.savingOff(), BookSaver::SavingOff::FolderGone);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
+    QVERIFY(saver.unsaved());
+    // Saving again while it is still away writes nothing either, and says so.
+    QCOMPARE(saver.saveAgain(), BookSaver::Outcome::NotSaved);
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(QDir(folder).isEmpty());
+    // At exit the user may stay.
+    prompter.choiceAnswers.enqueue(0);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Stay);
+    QVERIFY(QDir(folder).isEmpty());
+
+    // The stick is back: saving again writes the book there.
+    QVERIFY(QDir().rmdir(folder));
+    QVERIFY(QDir().rename(away, folder));
+    QCOMPARE(Bytes(state.ledgerPath), before);
+    QCOMPARE(saver.saveAgain(), BookSaver::Outcome::Saved);
+    QCOMPARE(saver.savingOff(), BookSaver::SavingOff::None);
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(state.ledgerPath, t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("7,000"));
+  }
+
+  void aCopyBesideTheBookHoldsItAsItIs() {
+    OpenBook b({kRent});
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("8000"));
+    const QByteArray before = Bytes(b.state.ledgerPath);
+    const QString copy = b.saver->saveCopyBeside();
+    QVERIFY(!copy.isEmpty());
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(b.state.ledgerPath).absolutePath());
+    QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("doraradi-copy-")));
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(copy, t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("8,000"));
+    QCOMPARE(Bytes(b.state.ledgerPath), before);  // the book itself waits for its pause
+    QCOMPARE(b.prompter.messages.size(), 1);
+    // A second copy never replaces the first.
+    const QString second = b.saver->saveCopyBeside();
+    QVERIFY(!second.isEmpty() && second != copy && QFile::exists(copy));
+  }
+
+  // The pause's save runs beside the window: what the user changes while it
+  // writes stays to be saved, and is saved at the next pause.
+  void aChangeDuringABackgroundSaveIsSavedNext() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    QVERIFY(b.saver->saving());
+    // Its end is told through the event loop: this change comes during it.
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("2000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(!b.saver->saving());
+    QCOMPARE(b.onDisk(1), QStringLiteral("1,000"));
+    QVERIFY(b.saver->unsaved());
+    b.saver->saveAtPause();
+    QTRY_COMPARE(saved.count(), 2);
+    QCOMPARE(b.onDisk(1), QStringLiteral("2,000"));
+    QVERIFY(!b.saver->unsaved());
+    // Its own file is not taken for a change elsewhere.
+    QVERIFY(b.prompter.choices.isEmpty());
+  }
+
+  // Leaving while the pause's save writes: it is waited for, then the exit
+  // writes the book as it is, alone.
+  void theExitWaitsForABackgroundSave() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.saver->saveAtPause();
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QVERIFY(!b.saver->saving());
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
+    QVERIFY(b.prompter.choices.isEmpty() && b.prompter.messages.isEmpty());
+    QVERIFY(LedgerFileIsWhole(b.state.ledgerPath));
+  }
+
+  // A file changed elsewhere is found by the background save and asked
+  // about here, with the book as it is then.
+  void aBackgroundSaveAsksAboutAFileChangedElsewhere() {
+    OpenBook b({kRent});
+    b.saver->setPauseMs(60000);
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    b.prompter.choiceAnswers.enqueue(1);  // do not save
+    b.saver->saveAtPause();
+    QTRY_COMPARE(b.prompter.choices.size(), 1);
+    QTRY_VERIFY(!b.saver->saving());
+    QCOMPARE(Bytes(b.state.ledgerPath), theirs);
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+  }
+
+  // Closing after the pause's save: the file already holds the book, so
+  // nothing is written again, unless the day's backup is still to be made.
+  void theExitWritesAgainOnlyWhatIsNotOnDisk() {
+    OpenBook b({kRent});
+    QSignalSpy saved(b.saver.get(), &BookSaver::saved);
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QCOMPARE(saved.count(), 1);
+    // Past midnight: the new day's backup comes with a save.
+    b.day = SolarDate{1403, 4, 13};
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::Saved);
+    QCOMPARE(saved.count(), 2);
+    QVERIFY(QFile::exists(b.backup()));
+    // Changed elsewhere since: asked, never taken for the book.
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.prompter.choiceAnswers.enqueue(1);  // leave without saving
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Exit), BookSaver::Outcome::NotSaved);
+    QCOMPARE(b.prompter.choices.size(), 1);
+  }
+
   void leftoversOfInterruptedSavesGoOnlyWithTheLock() {
     QTemporaryDir dir;
     const QString leftover = QDir(dir.path()).filePath(QStringLiteral("doraradi.zrv.AbCdEf"));
@@ -293,6 +505,19 @@ class TestBookSaver : public QObject {
     // Once the first has gone, the second gets it.
     first.saver.reset();
     QVERIFY(second.lockBook());
+  }
+
+  // Taken over by another program after its user agreed (this machine
+  // slept): the saves stop, and say why.
+  void aLockTakenOverElsewhereStopsTheSaves() {
+    OpenBook b({kRent});
+    BookLock *lock = b.saver->lock();
+    QVERIFY(lock && lock->isLocked());
+    QVERIFY(QFile::remove(lock->lockPath()));
+    WriteBytes(lock->lockPath(), "4242\nkazhvan\nkitchen-pc\nid\nboot\nmaryam\n1\n");
+    QVERIFY(!lock->refresh());
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::HeldByOther);
+    QVERIFY(!b.saver->savingOffText().isEmpty());
   }
 };
 

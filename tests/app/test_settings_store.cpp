@@ -1,4 +1,5 @@
 #include "app/settings_store.h"
+#include "ledger/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <windows.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -278,7 +284,7 @@ class TestSettingsStore : public QObject {
     QVERIFY(store->writeText(QStringLiteral("SOFTWARE\\durozuza"), QStringLiteral("DORARADI"),
                              QStringLiteral("second")));
     QCOMPARE(ReadAll(iniPath_), QByteArray("[Software\\\\Durozuza]\ndoraradi=second\n"));
-    QCOMPARE(ReadDataFolder(*store, false), QStringLiteral("second"));
+    QCOMPARE(store->readText(kDataFolderReadKey, kDataFolderValue), QStringLiteral("second"));
   }
 
   void iniKeepsOtherValues() {
@@ -407,6 +413,92 @@ class TestSettingsStore : public QObject {
     QVERIFY(!WriteDataFolder(*store, QStringLiteral("C:\\data")));
     QCOMPARE(ReadDataFolder(*store, false), QString());
     QCOMPARE(ReadAll(QDir(config_.path()).filePath("blocker")), QByteArray("a file, not a folder"));
+  }
+
+  // A relative folder would be found from wherever the program started.
+  void relativeDataFolder_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("plain name") << "book" << false;
+    QTest::newRow("dot") << "./book/" << false;
+    QTest::newRow("parent") << "../book" << false;
+    QTest::newRow("absolute") << QDir::rootPath() + "book" << true;
+    QTest::newRow("Windows drive") << "C:\\book\\" << true;
+    QTest::newRow("Windows share") << "\\\\server\\book" << true;
+  }
+  void relativeDataFolder() {
+    QFETCH(QString, stored);
+    QFETCH(bool, read);
+    auto store = CreateIniSettingsStore(iniPath_);
+    QVERIFY(store->writeText(kDataFolderWriteKey, kDataFolderValue, stored));
+    QCOMPARE(ReadDataFolder(*store, false), read ? stored : QString());
+  }
+  void relativeDataFolderStoredAbsolute() {
+    auto store = CreateIniSettingsStore(iniPath_);
+    const QString here = QDir::currentPath();
+    QVERIFY(WriteDataFolder(*store, QStringLiteral("book/")));
+    const QString stored = store->readText(kDataFolderReadKey, kDataFolderValue);
+    QCOMPARE(stored, QDir::toNativeSeparators(QDir(here).filePath("book")) + QDir::separator());
+    QCOMPARE(ReadDataFolder(*store, false), stored);
+    QVERIFY(WriteDataFolder(*store, QStringLiteral("book")));
+    QCOMPARE(ReadDataFolder(*store, false), QDir::toNativeSeparators(QDir(here).filePath("book")));
+  }
+
+  // registry.ini holds where the family's book is: the user's alone.
+  void iniIsPrivate() {
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX modes");
+#else
+    const mode_t mask = ::umask(022);
+    auto store = CreateIniSettingsStore(iniPath_);
+    const bool written = WriteDataFolder(*store, QStringLiteral("/home/u/book"));
+    ::umask(mask);
+    QVERIFY(written);
+    QCOMPARE(FileModeNoFollow(iniPath_), 0600);
+    QCOMPARE(FileModeNoFollow(QFileInfo(iniPath_).absolutePath()), 0700);
+#endif
+  }
+
+  // A full disk as the file is written leaves the setting as it was, and
+  // says why in Persian.
+  void iniFullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<int>("stage");
+    QTest::newRow("write") << int(WriteFault::Stage::Write);
+    QTest::newRow("cut short quietly") << int(WriteFault::Stage::QuietShort);
+    QTest::newRow("flush") << int(WriteFault::Stage::Sync);
+    QTest::newRow("close") << int(WriteFault::Stage::Close);
+  }
+  void iniFullDiskKeepsTheOldFile() {
+    QFETCH(int, stage);
+    auto store = CreateIniSettingsStore(iniPath_);
+    QVERIFY(WriteDataFolder(*store, QStringLiteral("/home/u/old")));
+    const QByteArray old = ReadAll(iniPath_);
+    SetWriteFaultForTesting({WriteFault::Stage(stage), ENOSPC, 10, 1});
+    QVERIFY(!WriteDataFolder(*store, QStringLiteral("/home/u/new")));
+    SetWriteFaultForTesting({});
+    QCOMPARE(ReadAll(iniPath_), old);
+    QCOMPARE(ReadDataFolder(*store, false), QStringLiteral("/home/u/old"));
+    if (WriteFault::Stage(stage) != WriteFault::Stage::QuietShort)
+      QVERIFY2(store->lastWriteError().startsWith(QStringLiteral("جای خالی روی دیسک نمانده است")),
+               qPrintable(store->lastWriteError()));
+    QCOMPARE(QDir(QFileInfo(iniPath_).absolutePath()).entryList(QDir::Files),
+             QStringList{"registry.ini"});
+  }
+
+  // A link planted as the settings file is neither followed nor replaced.
+  void iniLinkIsNotFollowed() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links");
+#else
+    const QString target = QDir(config_.path()).filePath("elsewhere.txt");
+    QVERIFY(WriteAll(target, "not a setting"));
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath_).absolutePath()));
+    QVERIFY(QFile::link(target, iniPath_));
+    auto store = CreateIniSettingsStore(iniPath_);
+    QVERIFY(!WriteDataFolder(*store, QStringLiteral("/home/u/book")));
+    QCOMPARE(ReadAll(target), QByteArray("not a setting"));
+    QVERIFY(QFileInfo(iniPath_).isSymLink());
+#endif
   }
 
   void iniWithoutAPath() {

@@ -2,6 +2,7 @@
 #include "calendar/solar_calendar.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/app_harness.h"
 #include "text/amount_text.h"
 #include "ui/main/tfm_main.h"
@@ -14,9 +15,14 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "dialogs/tfm_splash.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 const QString kNoAmount = QString::fromUtf16(u"مبلغ وارد نشده است");
@@ -78,6 +84,27 @@ class TestStartupGui : public QObject {
     const QDir folder(proposed);
     QVERIFY(folder.exists(QStringLiteral("doraradi.zrv")));
     QVERIFY(folder.exists(QStringLiteral("m_%1.zrv").arg(DateKey(h.today))));
+  }
+
+  // A first start under the usual umask 022: the folder it makes and every
+  // file of the book are the user's alone.
+  void aFirstStartLeavesPrivateFiles() {
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX modes");
+#else
+    const mode_t saved = ::umask(022);
+    AppHarness h;
+    h.start();
+    const bool closed = h.close();
+    ::umask(saved);
+    QVERIFY(closed);
+    const QDir folder(h.ownDataFolder());
+    QCOMPARE(FileModeNoFollow(folder.path()), 0700);
+    QCOMPARE(FileModeNoFollow(folder.filePath(QStringLiteral("doraradi.zrv"))), 0600);
+    QCOMPARE(FileModeNoFollow(folder.filePath(QStringLiteral("m_%1.zrv").arg(DateKey(h.today)))),
+             0600);
+    QCOMPARE(FileModeNoFollow(h.settingsPath()), 0600);
+#endif
   }
 
   void aDataFolderThatExistsIsUsedAsItIs() {
@@ -306,13 +333,12 @@ class TestStartupGui : public QObject {
     AppHarness h;
     h.registerDataFolder();
     h.start();
-    // An amount typed with "." that the system's number format does not read.
-    SetDecimalSeparator(QLatin1Char('/'));
-    h.app->state().table.setCell(0, 1, QStringLiteral("1.5"));
+    // An amount that does not read: a lone "-".
+    h.app->state().table.setCell(0, 1, QStringLiteral("-"));
     QVERIFY(!h.close());
     QCOMPARE(h.prompter.errors.size(), 1);
     QVERIFY(!QFile::exists(h.ledgerPath()));
-    SetDecimalSeparator(QLatin1Char('.'));
+    h.app->state().table.setCell(0, 1, QStringLiteral("1.5"));
     QVERIFY(h.close());
     QVERIFY(QFile::exists(h.ledgerPath()));
   }
@@ -345,6 +371,65 @@ class TestStartupGui : public QObject {
     QFile copy(QDir(h.dataFolder()).filePath(kept[0]));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
+  }
+
+  // A link planted in the book's place in a shared folder: its target is not
+  // read as the book, not copied aside as damage, and not written at exit.
+  void aLinkAsTheBookIsRefused() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links");
+#else
+    AppHarness h;
+    h.registerDataFolder();
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("someones.zrv"));
+    WriteLedger(victim, {Entry("9,000", 1, tir, QStringLiteral("theirs"))});
+    QFile original(victim);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    QVERIFY(QFile::link(victim, h.ledgerPath()));
+
+    h.start();
+    QCOMPARE(h.prompter.messages, QStringList{LinkedBookMessage(h.ledgerPath())});
+    QVERIFY(!h.app->state().table.cell(1, 1).contains(QStringLiteral("theirs")));
+    QVERIFY(QDir(h.dataFolder()).entryList({QStringLiteral("doraradi-damaged-*")}).isEmpty());
+    h.prompter.choiceAnswers << 1 << 1 << 1;  // leave without saving, when asked
+    h.close();
+    QVERIFY(QFileInfo(h.ledgerPath()).isSymLink());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+#endif
+  }
+
+  // The copy of a damaged book never goes through a link planted at its name.
+  void keepingTheDamagedFileDoesNotFollowALink() {
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links");
+#else
+    QTemporaryDir dir, elsewhere;
+    const QString ledger = dir.filePath(QStringLiteral("doraradi.zrv"));
+    QFile f(ledger);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("theirs");
+    v.close();
+    const QDateTime now(QDate(2024, 7, 2), QTime(10, 11, 12));
+    const QString planted = dir.filePath(QStringLiteral("doraradi-damaged-20240702-101112.zrv"));
+    QVERIFY(QFile::link(victim, planted));
+    const QString kept = Tfm_main::KeepDamagedLedger(ledger, now);
+    QVERIFY(!kept.isEmpty() && kept != planted);
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("theirs"));
+    QFile copy(kept);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("abc"));
+    QCOMPARE(FileModeNoFollow(kept), 0600);
+#endif
   }
 
   void keepingTheDamagedFileNeverOverwritesAnEarlierCopy() {

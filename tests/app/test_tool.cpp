@@ -68,6 +68,9 @@ class TestTool : public QObject {
   void passwordGivenOnStandardInput_data();
   void passwordGivenOnStandardInput();
   void infoNeedsNoPassword();
+  void endlessPasswordInputEnds();
+  void namedPipeIsNotRead_data();
+  void namedPipeIsNotRead();
   void persianYehReadsBackAsTyped();
   void fullDiskIsAFailure();
   void closedPipeIsAFailure();
@@ -114,8 +117,15 @@ void TestTool::info_data() {
   shrunk.replace(4, 4, I32(2));
   QTest::newRow("row count shrunk")
       << shrunk << 1 << QByteArray("columns: 4\nrows: 2\npassword: not set\nread: damaged\n");
-  QTest::newRow("five columns") << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 0
+  QTest::newRow("five columns") << I32(5) + I32(1) + I32(3) + QByteArray(20, '\0') << 0
                                 << QByteArray("columns: 5\nrows: 1\npassword: set\nread: whole\n");
+  // No one can type a password below 0 or above eight digits.
+  QTest::newRow("negative password")
+      << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 1
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
+  QTest::newRow("nine-digit password")
+      << I32(5) + I32(1) + I32(100000000) + QByteArray(20, '\0') << 1
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
 }
 
 void TestTool::info() {
@@ -258,7 +268,7 @@ void TestTool::passwordGivenOnStandardInput_data() {
   QTest::newRow("export, a zero in front, no line end")
       << QStringList{"export", "--password-stdin"} << QByteArray("02580") << "secret";
   QTest::newRow("statement") << QStringList{"statement", "--password-stdin"} + kStatement
-                             << QByteArray("2580\n") << QStringLiteral("جمع 7,654,321");
+                             << QByteArray("2580\n") << QStringLiteral("\"7,654,321\",جمع\r\n");
   QTest::newRow("compare") << QStringList{"compare", "--password-stdin"} << QByteArray("2580\n")
                            << QStringLiteral("140304,\"7,654,321\"");
 }
@@ -281,6 +291,47 @@ void TestTool::infoNeedsNoPassword() {
   QCOMPARE(r.exitCode, 0);
   QVERIFY(r.out.contains("password: set\n"));
   QVERIFY(!r.out.contains("2580"));
+}
+
+// /dev/zero on the standard input never ends a line: the tool reads no more
+// than a password could be, says so and ends as for a wrong password.
+void TestTool::endlessPasswordInputEnds() {
+#ifndef Q_OS_UNIX
+  QSKIP("needs /dev/zero");
+#else
+  const QString path = saved(GuardedBook(), 2580, QStringLiteral("guarded.zrv"));
+  QProcess p;
+  p.setStandardInputFile(QStringLiteral("/dev/zero"));
+  p.start(QStringLiteral(KAZHVAN_TOOL_PATH), {"export", path, "--password-stdin"});
+  QVERIFY2(p.waitForFinished(10000), "the tool kept reading");
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p.exitCode(), 3);  // as a wrong password
+  QVERIFY(p.readAllStandardOutput().isEmpty());
+  QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("بلند")));
+#endif
+}
+
+void TestTool::namedPipeIsNotRead_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("info") << "info";
+  QTest::newRow("export") << "export";
+}
+
+// Opening a named pipe for reading waits for a writer that never comes.
+void TestTool::namedPipeIsNotRead() {
+#ifndef Q_OS_UNIX
+  QSKIP("needs named pipes");
+#else
+  QFETCH(QString, command);
+  const QString fifo = dir_.filePath(QStringLiteral("pipe.zrv"));
+  QFile::remove(fifo);
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const Run r = RunTool({command, fifo});
+  QCOMPARE(r.exitCode, 2);
+  QVERIFY(r.out.isEmpty());
+  QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("فایل معمولی نیست")), r.err.constData());
+  QFile::remove(fifo);
+#endif
 }
 
 // Typed with the Persian Yeh, saved and read back by the tool: the word the
@@ -308,7 +359,7 @@ void TestTool::persianYehReadsBackAsTyped() {
   QVERIFY2(listed.contains(QStringLiteral("\"85,000\",خرید چای,هزینه مواد غذایی,دی 1405\r\n")),
            found.out.constData());
   QVERIFY(!listed.contains(QStringLiteral("برنج")));
-  QVERIFY(listed.contains(QStringLiteral("جمع -85,000")));
+  QVERIFY(listed.contains(QStringLiteral("\"-85,000\",جمع\r\n")));
 
   const Run exported = RunTool({"export", path});
   QCOMPARE(exported.exitCode, 0);

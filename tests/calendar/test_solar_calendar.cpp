@@ -58,8 +58,11 @@ class TestSolarCalendar : public QObject {
     QTest::newRow("20 Mar 2012, count 3001") << at(2012, 3, 20) << SolarDate{1391, 1, 1};
     QTest::newRow("20 Mar 2025, count 7749") << at(2025, 3, 20, 12) << SolarDate{1403, 12, 30};
     QTest::newRow("21 Mar 2025") << at(2025, 3, 21) << SolarDate{1404, 1, 1};
-    QTest::newRow("20 Mar 2029, count 9210") << at(2029, 3, 20) << SolarDate{1407, 12, 30};
-    QTest::newRow("21 Mar 2029") << at(2029, 3, 21) << SolarDate{1408, 1, 1};
+    // Nowruz 1408 falls on 20 March 2029: 1407 is no leap year.
+    QTest::newRow("19 Mar 2029") << at(2029, 3, 19) << SolarDate{1407, 12, 29};
+    QTest::newRow("20 Mar 2029, count 9210") << at(2029, 3, 20) << SolarDate{1408, 1, 1};
+    QTest::newRow("20 Mar 2030") << at(2030, 3, 20) << SolarDate{1408, 12, 30};
+    QTest::newRow("21 Mar 2030") << at(2030, 3, 21) << SolarDate{1409, 1, 1};
     // Before the anchor the count has no sign and its fraction is dropped.
     QTest::newRow("noon before anchor, count 0") << at(2003, 12, 31, 12) << SolarDate{1382, 10, 11};
     QTest::newRow("midnight a day before, count 1") << at(2003, 12, 31) << SolarDate{1382, 10, 12};
@@ -95,12 +98,13 @@ class TestSolarCalendar : public QObject {
     QTest::newRow("Shahrivar") << 1390 << 6 << 31;
     QTest::newRow("Mehr") << 1390 << 7 << 30;
     QTest::newRow("Bahman") << 1390 << 11 << 30;
-    for (int y : {1375, 1379, 1383, 1387, 1391, 1395, 1399, 1403, 1407})
+    for (int y : {1375, 1379, 1383, 1387, 1391, 1395, 1399, 1403, 1408, 1412, 1416, 1420})
       QTest::addRow("Esfand %d, long", y) << y << 12 << 30;
-    for (int y : {1376, 1384, 1390, 1392, 1400, 1404, 1408})
+    for (int y : {1376, 1384, 1390, 1392, 1400, 1404, 1407, 1411, 1415, 1419})
       QTest::addRow("Esfand %d, short", y) << y << 12 << 29;
-    // The rule holds before 1375 as well.
-    QTest::newRow("Esfand 1371") << 1371 << 12 << 30;
+    // Nowruz 1371 and 1372 both fell on 21 March, of 1992 and 1993.
+    QTest::newRow("Esfand 1370") << 1370 << 12 << 30;
+    QTest::newRow("Esfand 1371") << 1371 << 12 << 29;
     QTest::newRow("Esfand 1373") << 1373 << 12 << 29;
   }
   void solarMonthLength() {
@@ -108,6 +112,57 @@ class TestSolarCalendar : public QObject {
     QFETCH(int, month);
     QFETCH(int, expected);
     QCOMPARE(SolarMonthLength(year, month), expected);
+  }
+
+  // Nowruz of each year as the official calendar has it (the equinox before
+  // or after noon in Tehran decides), and the last day of the year before.
+  void nowruz_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("nowruz");
+    const int marchDay[] = {
+        20, 21, 21, 21, 20, 21, 21, 21, 20, 21, 21, 21, 20,  // 1395 .. 1407
+        20, 21, 21, 20, 20, 21, 21, 20, 20, 21, 21, 20, 20,  // 1408 .. 1420
+    };
+    for (int i = 0; i < int(std::size(marchDay)); ++i) {
+      const int year = 1395 + i;
+      QTest::addRow("%d", year) << year << QDate(year + 621, 3, marchDay[i]);
+    }
+  }
+  void nowruz() {
+    QFETCH(int, year);
+    QFETCH(QDate, nowruz);
+    QCOMPARE(Text(SolarToday(QDateTime(nowruz, QTime(9, 0)))), Text(SolarDate{year, 1, 1}));
+    const SolarDate eve = SolarToday(QDateTime(nowruz.addDays(-1), QTime(23, 0)));
+    QCOMPARE(eve.year, year - 1);
+    QCOMPARE(eve.month, 12);
+    QCOMPARE(eve.day, SolarMonthLength(year - 1, 12));
+    // A year is a leap year exactly when the next Nowruz is 366 days on.
+    QCOMPARE(IsSolarLeapYear(year - 1), SolarToday(QDateTime(nowruz.addDays(-366), QTime(9, 0))) ==
+                                            (SolarDate{year - 1, 1, 1}));
+  }
+
+  void leapYears() {
+    QList<int> leap;
+    for (int y = 1395; y <= 1425; ++y)
+      if (IsSolarLeapYear(y)) leap << y;
+    const QList<int> official = {1395, 1399, 1403, 1408, 1412, 1416, 1420, 1424};
+    QCOMPARE(leap, official);
+    // Over 1300 to 1500 the years come in runs of three common years and a
+    // leap year, with a fifth common year now and then: never two leap
+    // years within three years, never six common years in a row.
+    int last = 0;
+    for (int y = 1300; y <= 1500; ++y) {
+      QCOMPARE(SolarYearLength(y), IsSolarLeapYear(y) ? 366 : 365);
+      if (!IsSolarLeapYear(y)) continue;
+      if (last) QVERIFY2(y - last == 4 || y - last == 5, qPrintable(QString::number(y)));
+      last = y;
+    }
+    // A five-year gap once every 33 years: 1304 to 1309, ..., 1403 to 1408.
+    for (int y : {1309, 1342, 1375, 1408}) {
+      QVERIFY(IsSolarLeapYear(y));
+      QVERIFY(!IsSolarLeapYear(y - 4));
+      QVERIFY(IsSolarLeapYear(y - 5));
+    }
   }
 
   void advanceSolarDate_data() {
@@ -164,8 +219,13 @@ class TestSolarCalendar : public QObject {
     QVERIFY(far.year > 2000000000);
     QVERIFY(far.month >= 1 && far.month <= 12);
     QVERIFY(far.day >= 1 && far.day <= SolarMonthLength(far.year, far.month));
-    const SolarDate next = AdvanceSolarDate({1382, 10, 11}, qint64(1461) * 100000000 + 1);
-    QCOMPARE(Text(next), Text(SolarDate{400001382, 10, 12}));
+    // Past the years of the break table the 33-year rule repeats every
+    // 12053 days.
+    const SolarDate next = AdvanceSolarDate({3200, 10, 11}, qint64(12053) * 10000000 + 1);
+    QCOMPARE(Text(next), Text(SolarDate{330003200, 10, 12}));
+    // Across the whole table, year by year, as the day walk has it.
+    QCOMPARE(Text(AdvanceSolarDate({1382, 10, 11}, 800000)),
+             Text(StepDays({1382, 10, 11}, 800000)));
   }
 
   void monthNames() {

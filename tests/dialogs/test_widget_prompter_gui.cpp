@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -106,6 +107,53 @@ class TestWidgetPrompterGui : public QObject {
     QCOMPARE(seen.direction, Qt::RightToLeft);
     QCOMPARE(seen.buttons.size(), 2);
     QCOMPARE(seen.title, QStringLiteral("کاژوان"));
+  }
+
+  // A list too long for buttons: the backups offered at start-up.
+  void chooseFromList_data() {
+    QTest::addColumn<int>("row");  // -1: the dialog cancelled
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("result");
+    QTest::newRow("the first, as offered") << 0 << false << 0;
+    QTest::newRow("another, accepted") << 2 << false << 2;
+    QTest::newRow("another, double-clicked") << 1 << true << 1;
+    QTest::newRow("cancelled") << -1 << false << -1;
+  }
+  void chooseFromList() {
+    QFETCH(int, row);
+    QFETCH(bool, doubleClick);
+    QFETCH(int, result);
+    WidgetPrompter prompter(nullptr, nullptr);
+    QStringList items;
+    for (int i = 0; i < 30; ++i) items << QStringLiteral("1403/04/%1 m_%2.zrv").arg(i).arg(i);
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int offered = -2;
+    int shown = 0;
+    ModalScript script;
+    script.when("listBox", [&](QWidget *w) {
+      direction = w->layoutDirection();
+      auto *list = w->findChild<QListWidget *>(QStringLiteral("listItems"));
+      QVERIFY(list);
+      shown = list->count();
+      offered = list->currentRow();
+      auto *dialog = static_cast<QDialog *>(w);
+      if (row < 0) {
+        dialog->reject();
+        return;
+      }
+      list->setCurrentRow(row);
+      if (doubleClick) {
+        emit list->itemDoubleClicked(list->item(row));
+        return;
+      }
+      for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->isDefault()) b->click();
+    });
+    QCOMPARE(prompter.chooseFromList(QStringLiteral("کدام؟"), items, 0), result);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(direction, Qt::RightToLeft);
+    QCOMPARE(shown, 30);
+    QCOMPARE(offered, 0);
   }
 
   void askQuestionUsesTheDialog() {

@@ -154,6 +154,8 @@ class TestLedgerFile : public QObject {
 
   void tidiesAmounts_data();
   void tidiesAmounts();
+  void aLastEntryWithADescriptionIsKept_data();
+  void aLastEntryWithADescriptionIsKept();
   void conversionErrorTouchesNothing();
 
   void backupOnFirstSaveOfDay();
@@ -192,11 +194,11 @@ void TestLedgerFile::paths_data() {
   QTest::newRow("plain") << "/data/book"
                          << "/data/book/doraradi.zrv"
                          << "/data/book/m_13900105.zrv"
-                         << "/data/book/back/m_13900105.zrv";
+                         << "/data/book/back/m_13900105-093005.zrv";
   QTest::newRow("trailing separator") << "/data/book/"
                                       << "/data/book/doraradi.zrv"
                                       << "/data/book/m_13900105.zrv"
-                                      << "/data/book/back/m_13900105.zrv";
+                                      << "/data/book/back/m_13900105-093005.zrv";
 }
 
 void TestLedgerFile::paths() {
@@ -206,7 +208,10 @@ void TestLedgerFile::paths() {
   QFETCH(QString, safety);
   QCOMPARE(LedgerFileIn(folder), ledger);
   QCOMPARE(DailyBackupPath(folder, 13900105), backup);
-  QCOMPARE(SafetyCopyPath(folder, 13900105), safety);
+  // The time in the name keeps each restore's copy apart.
+  QCOMPARE(SafetyCopyPath(folder, 13900105, QTime(9, 30, 5)), safety);
+  QCOMPARE(SafetyCopyPath(folder, 13900105, QTime(9, 30, 5), 2),
+           safety.chopped(4) + QStringLiteral("-2.zrv"));
 }
 
 void TestLedgerFile::unreadableMessage() {
@@ -313,11 +318,11 @@ void TestLedgerFile::roundTripsCodePageText() {
     t.setCell(LedgerTable::Heading, i + 1, texts[(i + 3) % texts.size()]);
   }
   const QString file = path("roundtrip.zrv");
-  QVERIFY(SaveLedger(file, t, -12345, {}).ok);
+  QVERIFY(SaveLedger(file, t, 99999999, {}).ok);
   LedgerTable back;
   qint32 password = 0;
   QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
-  QCOMPARE(password, -12345);
+  QCOMPARE(password, 99999999);
   QCOMPARE(Cells(back), Cells(t));
 }
 
@@ -809,16 +814,41 @@ void TestLedgerFile::tidiesAmounts() {
   }
 }
 
+void TestLedgerFile::aLastEntryWithADescriptionIsKept_data() {
+  QTest::addColumn<QString>("amount");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<int>("rows");
+  QTest::newRow("description, no amount: kept") << "" << "bread" << 3;
+  QTest::newRow("description, amount 0: kept") << "0" << "bread" << 3;
+  QTest::newRow("blanks only: dropped") << "" << "  " << 2;
+  QTest::newRow("nothing: dropped") << "" << "" << 2;
+}
+
+void TestLedgerFile::aLastEntryWithADescriptionIsKept() {
+  QFETCH(QString, amount);
+  QFETCH(QString, description);
+  QFETCH(int, rows);
+  LedgerTable t = TableWithAmounts({QStringLiteral("1000"), amount});
+  t.setCell(LedgerTable::Description, 2, description);
+  const QString file = path("described.zrv");
+  QVERIFY(SaveLedger(file, t, 0, {}).ok);
+  LedgerTable back;
+  qint32 password = 0;
+  QCOMPARE(LoadLedger(file, back, password), LoadStatus::Complete);
+  QCOMPARE(back.rowCount(), rows);
+  if (rows == 3) QCOMPARE(back.cell(LedgerTable::Description, 2), description);
+}
+
 void TestLedgerFile::conversionErrorTouchesNothing() {
   const QString file = path("keep.zrv");
   const QByteArray old = WellFormed({{"9,000"}});
   QVERIFY(WriteFile(file, old));
-  LedgerTable t = TableWithAmounts({"1234567", "1.5"});
-  SetDecimalSeparator(QLatin1Char('/'));
+  // A lone "-" does not read as an amount. (An amount typed with "." once
+  // did not either where the system's separator is another; it reads now.)
+  LedgerTable t = TableWithAmounts({"1234567", "-"});
   const QString ledger = LedgerFileIn(dir_.path());
   BackupPlan plan{file, dir_.path(), 14000101};
   QVERIFY_THROWS_EXCEPTION(ConversionError, SaveLedger(file, t, 0, plan));
-  SetDecimalSeparator(QLatin1Char('.'));
   QCOMPARE(ReadFile(file), old);
   QCOMPARE(t.rowCount(), 3);
   QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("1234567"));
@@ -1037,10 +1067,12 @@ void TestLedgerFile::interruptedWriteKeepsOldFile() {
   std::signal(SIGXFSZ, previous);
 
   QVERIFY(!r.ok);
-  QVERIFY(!r.backupMade);
   QCOMPARE(ReadFile(ledger), old);
-  QVERIFY(!QFile::exists(DailyBackupPath(data.path(), 14000101)));
-  QCOMPARE(QDir(data.path()).entryList(QDir::Files), QStringList{"doraradi.zrv"});
+  // The day's backup comes before the save and holds the book as it was.
+  QVERIFY(r.backupMade);
+  QCOMPARE(ReadFile(DailyBackupPath(data.path(), 14000101)), old);
+  QCOMPARE(QDir(data.path()).entryList(QDir::Files),
+           (QStringList{"doraradi.zrv", "m_14000101.zrv"}));
 #endif
 }
 

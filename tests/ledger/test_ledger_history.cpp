@@ -250,6 +250,7 @@ class TestLedgerHistory : public QObject {
       LedgerHistory::Action add(h.get());
       t.setRowCount(5);
       t.setCell(LedgerTable::Amount, 4, QString());
+      t.setCell(LedgerTable::Description, 4, QString());
       t.setCell(LedgerTable::Heading, 4, QStringLiteral("درآمد"));
       t.setCell(LedgerTable::Date, 4, QStringLiteral("دی 1391"));
     }

@@ -1,7 +1,8 @@
 // A program killed at any moment of a save leaves the book and every backup
 // whole, each holding either the old or the new contents.
 //
-// The number of kills is KAZHVAN_KILLS (40 unless set).
+// The number of kills is KAZHVAN_KILLS (40 unless set); KAZHVAN_SAVE_LOOP
+// names another build of the saving program.
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_generator.h"
 #include "text/amount_text.h"
@@ -60,7 +61,7 @@ void TestLedgerKill::killedSavesLeaveWholeFiles() {
   int midRun = 0, backupsChecked = 0;
   for (int k = 0; k < kills; ++k) {
     QProcess child;
-    child.start(QStringLiteral(KAZHVAN_SAVE_LOOP),
+    child.start(qEnvironmentVariable("KAZHVAN_SAVE_LOOP", QStringLiteral(KAZHVAN_SAVE_LOOP)),
                 {data.path(), QString::number(kRows), QString::number(10000000 + k * 1000)});
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
     QVERIFY2(child.waitForReadyRead(20000), "the saving program did not start");

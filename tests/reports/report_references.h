@@ -20,6 +20,21 @@
 
 namespace reference {
 
+// A decimal text as the reports write it: the sign, the whole part in groups
+// of three, the fraction as it is ("-400,000", "2,500.5").
+inline QString SignedGroups(const QString &decimal) {
+  QString rest = decimal, sign;
+  if (rest.startsWith(QLatin1Char('-'))) {
+    sign = QStringLiteral("-");
+    rest.remove(0, 1);
+  }
+  const qsizetype point = rest.indexOf(QLatin1Char('.'));
+  QString whole = point < 0 ? rest : rest.left(point);
+  const QString fraction = point < 0 ? QString() : rest.mid(point);
+  for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+  return sign + whole + fraction;
+}
+
 inline const QStringList &Keywords() {
   static const QStringList k = {QStringLiteral("درآمد"), QStringLiteral("اجاره"),
                                 QStringLiteral("مواد"),  QStringLiteral("مسافرت"),
@@ -112,7 +127,7 @@ inline StatementResult Statement(const LedgerTable &t, const StatementFilter &f)
   }
   res.hasTotal = true;
   res.net = net;
-  res.totalLine = QStringLiteral("جمع ") + GroupThousands(FormatNumber(net));
+  res.totalLine = QStringLiteral("جمع ") + SignedGroups(FormatNumber(net));
   return res;
 }
 
@@ -158,7 +173,7 @@ inline ComparisonResult Comparison(const LedgerTable &t) {
         const double before = ParseAmount(grid[row][col]);
         const double amount = ParseAmount(t.cell(LedgerTable::Amount, r));
         if (!std::isfinite(before + amount)) throw ConversionError(t.cell(LedgerTable::Amount, r));
-        grid[row][col] = GroupThousands(FormatNumber(before + amount));
+        grid[row][col] = SignedGroups(FormatNumber(before + amount));
       }
     }
     for (QStringList &row : grid) {
@@ -167,7 +182,7 @@ inline ComparisonResult Comparison(const LedgerTable &t) {
         s = s - ParseAmount(row[c]);
         if (!std::isfinite(s)) throw ConversionError(row[c]);
       }
-      row[11] = GroupThousands(FormatNumber(s));
+      row[11] = SignedGroups(FormatNumber(s));
     }
   } catch (const ConversionError &err) {
     fail(err);

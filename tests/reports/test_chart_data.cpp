@@ -124,7 +124,8 @@ class TestChartData : public QObject {
     QTest::newRow("none") << 0 << 1;
     QTest::newRow("a year") << 12 << 1;
     QTest::newRow("thirteen") << 13 << 2;
-    QTest::newRow("three years") << 36 << 3;
+    // Every third month and the last would be 13 labels.
+    QTest::newRow("three years") << 36 << 4;
     QTest::newRow("twenty years") << 240 << 24;
   }
   void monthLabelsThinOut() {
@@ -141,7 +142,16 @@ class TestChartData : public QObject {
     const ComparisonChartData data = ComparisonChartDataOf(table);
     QCOMPARE(data.months.size(), months);
     QVERIFY(data.labelled.size() <= kMostMonthLabels);
-    for (int i = 0; i < data.labelled.size(); ++i) QCOMPARE(data.labelled[i], i * step);
+    if (months == 0) {
+      QVERIFY(data.labelled.isEmpty());
+      return;
+    }
+    // A regular step from the first month, and the last month always.
+    QCOMPARE(data.labelled.front(), 0);
+    QCOMPARE(data.labelled.back(), months - 1);
+    for (int i = 0; i + 1 < data.labelled.size(); ++i) QCOMPARE(data.labelled[i], i * step);
+    if (data.labelled.size() > 2)
+      QVERIFY(data.labelled.back() - data.labelled[data.labelled.size() - 2] >= (step + 1) / 2);
   }
 
   void donutHoldsTheStatementsCosts() {

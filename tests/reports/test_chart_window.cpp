@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "ledger/ledger_file.h"
+#include "ledger/ledger_generator.h"
 #include "reports/chart_data.h"
 #include "reports/comparison.h"
 #include "reports/report_charts.h"
@@ -544,6 +545,12 @@ class TestChartWindow : public QObject {
     QVERIFY(stack);
     for (QBarSet *set : stack->barSets()) QCOMPARE(set->count(), 0);
     QVERIFY(!bars->ch1->grab().isNull());
+    // It says why it is empty.
+    bool noted = false;
+    for (QGraphicsItem *item : bars->chart()->childItems())
+      if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->objectName() == "emptyNote")
+        noted = t->toPlainText() == ComparisonChartEmptyNote();
+    QVERIFY(noted);
     bars->close();
 
     // A statement of months without entries.
@@ -603,6 +610,47 @@ class TestChartWindow : public QObject {
     QVERIFY(donut);
     QTest::qWait(50);
     QVERIFY(donut->grab().save(QDir(folder).filePath("statement_chart.png")));
+    donut->close();
+    // Income alone: the chart says there are no costs.
+    statement.Button3->click();
+    statement.c[0]->setChecked(true);
+    statement.Button1->click();
+    donut = OpenChart(statement, ChartOfStatement);
+    QVERIFY(donut);
+    QTest::qWait(50);
+    QVERIFY(donut->grab().save(QDir(folder).filePath("statement_income_chart.png")));
+    donut->close();
+    // Fourteen years at the window's size.
+    state.table = GenerateLedger(900, 7);
+    Tfm_goz1 years(state, prompter);
+    years.show();
+    bars = OpenChart(years, ChartOfComparison);
+    QVERIFY(bars);
+    QTest::qWait(50);
+    QVERIFY(bars->grab().save(QDir(folder).filePath("comparison_years_chart.png")));
+  }
+
+  // A statement of income alone has no costs for its donut: the chart says
+  // so where the donut would be, and still gives the income beside it.
+  void incomeOnlyStatementSaysSo() {
+    Tfm_goz w(state, prompter);
+    w.show();
+    MakeStatement(w);
+    w.Button3->click();
+    w.c[0]->setChecked(true);
+    w.Button1->click();
+    Tfm_chart *fm = OpenChart(w, ChartOfStatement);
+    QVERIFY(fm);
+    QCOMPARE(OnlySeries<QPieSeries>(fm->chart())->count(), 0);
+    QGraphicsTextItem *note = nullptr;
+    for (QGraphicsItem *item : fm->chart()->childItems())
+      if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->objectName() == "emptyNote")
+        note = t;
+    QVERIFY(note);
+    QCOMPARE(note->toPlainText(), QStringLiteral("این صورتحساب هزینه‌ای ندارد؛ فقط درآمد در آن "
+                                                 "است"));
+    QVERIFY(note->isVisible());
+    QVERIFY(fm->chart()->plotArea().contains(note->mapRectToParent(note->boundingRect()).center()));
   }
 };
 

@@ -2,11 +2,15 @@
 
 #include "ledger/categories.h"
 #include "reports/comparison.h"
+#include "reports/report_sheet.h"
 #include "support/ledger_books.h"
 #include "text/amount_text.h"
 
 #include <QElapsedTimer>
+#include <QMap>
+
 #include <QtTest>
+#include <random>
 
 namespace {
 using Stop = ComparisonResult::Stop;
@@ -94,7 +98,7 @@ class TestComparison : public QObject {
                                   << QList<QStringList>{Row("139004", {{1, "2,000"}}, "2,000")};
     QTest::newRow("negative savings")
         << Book({{"1,000", "", hIncome, "تیر 1390"}, {"1,500", "", hFood, "تیر 1390"}})
-        << QList<QStringList>{Row("139004", {{1, "1,000"}, {3, "1,500"}}, "-,500")};
+        << QList<QStringList>{Row("139004", {{1, "1,000"}, {3, "1,500"}}, "-500")};
     QTest::newRow("heading without keyword") << Book({{"1,000", "", "چیز دیگر", "تیر 1390"}})
                                              << QList<QStringList>{Row("139004", {}, "0")};
     QTest::newRow("empty amount counts as 0") << Book({{"", "", hFood, "تیر 1390"}})
@@ -111,7 +115,7 @@ class TestComparison : public QObject {
         << Book({{"0.1", "", hFood, "تیر 1390"},
                  {"0.2", "", hFood, "تیر 1390"},
                  {"0.1", "", hFood, "تیر 1390"}})
-        << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-,0.4")};
+        << QList<QStringList>{Row("139004", {{3, "0.4"}}, "-0.4")};
     {
       // Sums past 10^21 in plain digits: "1e+,300" would read as 1,300.
       const QString e21 = GroupThousands("1" + QString(21, '0'));
@@ -120,7 +124,7 @@ class TestComparison : public QObject {
           << Book({{e21, "", hIncome, "تیر 1390"},
                    {e300, "", hFood, "تیر 1390"},
                    {"0.00001", "", hRent, "تیر 1390"}})
-          << QList<QStringList>{Row("139004", {{1, e21}, {2, "0,.00,001"}, {3, e300}}, "-" + e300)};
+          << QList<QStringList>{Row("139004", {{1, e21}, {2, "0.00001"}, {3, e300}}, "-" + e300)};
     }
     QTest::newRow("earliest month before 1380")
         << Book({{"5", "", hIncome, "مهر 1370"}, {"6", "", hIncome, "آبان 1370"}})
@@ -148,13 +152,13 @@ class TestComparison : public QObject {
     QTest::newRow("date without a year")
         << Book({{"1", "", hFood, "تیر 1390"}, {"1", "", hFood, "مرداد"}}) << QChar('.')
         << int(Stop::ScanFailure) << QList<QStringList>{} << QStringLiteral("مرداد");
-    // The month's row is there before its first amount is read; no month
-    // gets its savings.
+    // A "." is the point in every locale: the book reads whole where the
+    // system's separator is another (it once stopped at "12.5").
     QTest::newRow("point where the separator is another")
         << Book({{"1", "", hFood, "تیر 1390"}, {"12.5", "", hIncome, "مرداد 1390"}})
-        << QChar(0x066B) << int(Stop::AmountFailure)
-        << QList<QStringList>{Row("139004", {{3, "1"}}, ""), Row("139005", {}, "")}
-        << QStringLiteral("12.5");
+        << QChar(0x066B) << int(Stop::None)
+        << QList<QStringList>{Row("139004", {{3, "1"}}, "-1"), Row("139005", {{1, "12.5"}}, "12.5")}
+        << QString();
     QTest::newRow("lone minus") << Book({{"-", "", hFood, "تیر 1390"}}) << QChar('.')
                                 << int(Stop::AmountFailure)
                                 << QList<QStringList>{Row("139004", {}, "")} << QStringLiteral("-");
@@ -238,6 +242,97 @@ class TestComparison : public QObject {
     QVERIFY(rows > 1000);
     QVERIFY(failedScan > 100);
     QVERIFY(failedAmount > 100);
+  }
+
+  // The rows after the months against sums made here from the entries
+  // themselves, not from the table's cells: random whole amounts over 30
+  // months of three years.
+  void summaryRowsAgainstTheEntries() {
+    std::mt19937 random(17);
+    // The program's own headings, and one that routes nowhere.
+    QStringList headings{QStringLiteral("یادداشت")};
+    for (int c = 1; c <= 10; ++c) headings << NewEntryHeading(c) << ChangedHeading(c);
+    for (int round = 0; round < 40; ++round) {
+      QList<LedgerEntry> entries;
+      const int first = int(random() % 12);
+      const int months = 1 + int(random() % 30);
+      std::array<qint64, 11> total{};  // columns 1 .. 10, then savings
+      QMap<int, std::array<qint64, 11>> years;
+      std::array<bool, 10> used{};
+      for (int m = first; m < first + months; ++m) {
+        const PeriodKey key = (1400 + m / 12) * 100 + m % 12 + 1;
+        // The first and last months always hold an entry: they make the range.
+        const int count =
+            (m == first || m == first + months - 1) ? 1 + int(random() % 3) : int(random() % 3);
+        for (int e = 0; e < count; ++e) {
+          const QString heading = headings[qsizetype(random() % headings.size())];
+          const qint64 amount = 1 + qint64(random() % 5000000);
+          entries << LedgerEntry{GroupThousands(QString::number(amount)), "", heading,
+                                 PeriodText(key)};
+          const int column = ComparisonColumn(heading);
+          if (column == 0) continue;
+          const qint64 signedAmount = column == 1 ? amount : -amount;
+          total[size_t(column - 1)] += amount;
+          total[10] += signedAmount;
+          years[int(key / 100)][size_t(column - 1)] += amount;
+          years[int(key / 100)][10] += signedAmount;
+          used[size_t(column - 1)] = true;
+        }
+      }
+      const ComparisonResult r = BuildComparisonTable(Book(entries));
+      QCOMPARE(int(r.stop), int(Stop::None));
+      const QList<QStringList> rows = ComparisonSummaryRows(r);
+      auto expect = [&](const QString &title, const std::array<qint64, 11> &sums, double by) {
+        QStringList t{title};
+        for (size_t c = 0; c < 11; ++c) {
+          if (c < 10 && !used[c]) {
+            t << QString();
+            continue;
+          }
+          const double v = std::round(double(sums[c]) / by);
+          QString digits = QString::number(std::fabs(v), 'f', 0);
+          for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, ',');
+          t << (v < 0 ? "-" + digits : digits);
+        }
+        return t;
+      };
+      QList<QStringList> want;
+      if (years.size() > 1)
+        for (auto it = years.cbegin(); it != years.cend(); ++it) {
+          QStringList y =
+              expect(QStringLiteral("جمع سال ") + QString::number(it.key()), it.value(), 1);
+          // A column used in the range but not in that year stays empty.
+          for (size_t c = 0; c < 10; ++c)
+            if (it.value()[c] == 0) y[qsizetype(c + 1)] = QString();
+          want << y;
+        }
+      want << expect(QStringLiteral("جمع کل"), total, 1);
+      want << expect(QStringLiteral("میانگین ماهانه"), total, months);
+      QStringList share{QStringLiteral("درصد از درآمد"), QString()};
+      for (size_t c = 1; c < 11; ++c)
+        share << ((c < 10 && !used[c]) || total[0] == 0
+                      ? QString()
+                      : QString::number(double(total[c]) / double(total[0]) * 100, 'f', 1) + "%");
+      for (QString &s : share)
+        if (s == QLatin1String("-0.0%")) s = QStringLiteral("0.0%");
+      want << share;
+      QCOMPARE(rows, want);
+    }
+  }
+
+  // A single year gives no subtotal; a stopped table, no summary at all.
+  void summaryRowsOfOneYearAndOfAStoppedTable() {
+    const ComparisonResult one = BuildComparisonTable(
+        Book({{"1,000", "", hIncome, "تیر 1390"}, {"250", "", hFood, "مهر 1390"}}));
+    const QList<QStringList> rows = ComparisonSummaryRows(one);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], Row("جمع کل", {{1, "1,000"}, {3, "250"}}, "750"));
+    // تیر to مهر: four months, those without entries too.
+    QCOMPARE(rows[1], Row("میانگین ماهانه", {{1, "250"}, {3, "63"}}, "188"));
+    QCOMPARE(rows[2], Row("درصد از درآمد", {{3, "25.0%"}}, "75.0%"));
+    const ComparisonResult stopped =
+        BuildComparisonTable(Book({{"1", "", hFood, "تیر 1390"}, {"1", "", hFood, "مرداد"}}));
+    QVERIFY(ComparisonSummaryRows(stopped).isEmpty());
   }
 };
 

@@ -8,7 +8,9 @@
 #include "reports/report_grid.h"
 #include "reports/report_print.h"
 #include "reports/report_sheet.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
+#include "reports/tfm_chart.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
 #include "text/amount_text.h"
@@ -152,6 +154,51 @@ class TestGridExportWindow : public QObject {
     QCOMPARE(csv.mid(3), ToolOutput({"compare", book}));
   }
 
+  // A statement that stopped at an amount shows its rows so far; saved, it
+  // would read as a whole one. The window says why and writes nothing, and
+  // an older file of that name stays.
+  void stoppedStatementIsNeitherSavedNorPrinted() {
+    state.table = Book({{"5", "a", hIncome, "فروردین 1390"}, {"", "b", hIncome, "فروردین 1390"}});
+    Tfm_goz w(state, prompter);
+    w.show();
+    listStatement(w);
+    QCOMPARE(prompter.errors.size(), 1);  // the conversion failure
+    QCOMPARE(w.sg_goz->rowCount(), 3);    // titles, "a" and "b"
+    const QString pdf = dir.filePath("stopped.pdf"), csv = dir.filePath("stopped.csv");
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    prompter.saveFiles.enqueue(pdf);
+    prompter.saveFiles.enqueue(csv);
+    QVERIFY(!w.exportActions->savePdf());
+    QVERIFY(!w.exportActions->saveCsv());
+    w.exportActions->print();                         // no preview opens: the test would hang
+    QCOMPARE(prompter.saveFilesStartedAt.size(), 0);  // not even asked where
+    QCOMPARE(prompter.messages.size(), 3);
+    QCOMPARE(prompter.messages.front(), IncompleteReportMessage(QString()));
+    QCOMPARE(FileBytes(pdf), QByteArray("older"));
+    QVERIFY(!QFileInfo::exists(csv));
+  }
+
+  void stoppedComparisonIsNeitherSavedNorCharted() {
+    const QString big = "1" + QString(308, '0');
+    state.table = Book({{"5", "a", hIncome, "فروردین 1390"},
+                        {big, "b", hIncome, "اردیبهشت 1390"},
+                        {big, "c", hIncome, "اردیبهشت 1390"}});
+    Tfm_goz1 w(state, prompter);
+    w.show();
+    QCOMPARE(prompter.errors.size(), 1);
+    QVERIFY(w.sg_goz->rowCount() > 1);  // the months as far as built
+    prompter.saveFiles.enqueue(dir.filePath("stopped2.pdf"));
+    QVERIFY(!w.exportActions->savePdf());
+    QVERIFY(!QFileInfo::exists(dir.filePath("stopped2.pdf")));
+    w.chartAction->trigger();
+    QCOMPARE(prompter.messages.size(), 2);
+    QCOMPARE(prompter.messages.back(), IncompleteReportMessage(big));
+    QVERIFY(!w.findChild<Tfm_chart *>());
+  }
+
   void cancelledPickerWritesNothing() {
     Tfm_goz1 w(state, prompter);
     w.show();
@@ -231,7 +278,11 @@ class TestGridExportWindow : public QObject {
     QVERIFY(menu);
     QVERIFY(menu->isVisible());
     QCOMPARE(Captions(menu),
-             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…", "نمودار"}));
+             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…",
+                          (XlsxExportAvailable()
+                               ? QStringLiteral("ذخیره به صورت Excel…")
+                               : QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)")),
+                          "نمودار"}));
     QCOMPARE(actions->copyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
     QCOMPARE(actions->printAction()->shortcut(), QKeySequence(QKeySequence::Print));
     menu->actions().last()->trigger();
@@ -258,6 +309,45 @@ class TestGridExportWindow : public QObject {
     QVERIFY(text.contains(QStringLiteral("سایرمخارج")));
     QVERIFY(text.contains(QStringLiteral("1,030")));
     QVERIFY(text.contains(QStringLiteral("salary")));
+  }
+
+  // The preview lays out the very pages of the PDF: text measured at the
+  // printer's 1200 dots per inch once broke lines elsewhere than at the
+  // PDF's 300, and a long statement had a page less in the preview.
+  void previewAndPdfGiveTheSamePages() {
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    QList<LedgerEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+      entries << LedgerEntry{GroupThousands(QString::number(1000 + i * 37)),
+                             i % 9 == 0 ? QStringLiteral("خرید نان و شیر و میوه و سبزی برای "
+                                                         "مهمانی آخر هفته با خانواده %1")
+                                              .arg(i)
+                                        : QStringLiteral("نان %1").arg(i),
+                             hFood, QStringLiteral("اسفند 1389")};
+    state.table = Book(entries);
+    Tfm_goz w(state, prompter);
+    showActive(w);
+    listStatement(w);
+    QCOMPARE(w.sg_goz->rowCount(), 3001);
+    int pages = -1, resolution = -1;
+    QTimer::singleShot(0, [&] {
+      auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+      if (!preview) return;
+      if (auto *widget = preview->findChild<QPrintPreviewWidget *>()) {
+        connect(widget, &QPrintPreviewWidget::paintRequested, this,
+                [&](QPrinter *printer) { resolution = printer->resolution(); });
+        widget->updatePreview();
+        pages = widget->pageCount();
+      }
+      preview->reject();
+    });
+    w.exportActions->print();
+    QCOMPARE(resolution, kSheetResolution);
+    const QString pdf = dir.filePath("same-pages.pdf");
+    prompter.saveFiles.enqueue(pdf);
+    QVERIFY(w.exportActions->savePdf());
+    QVERIFY(pages > 50);
+    QCOMPARE(pages, poppler::Pages(pdf));
   }
 
   void printPreviewShowsThePages() {

@@ -129,12 +129,13 @@ class TestReportPdf : public QObject {
             first.contains(Letters(QStringLiteral("تاریخ چاپ 15: اردیبهشت 1404"))));
     const QString last = Letters(poppler::Text(pdf, expected));
     QVERIFY(!r.totalLine.isEmpty());
-    // "جمع -,900,500": the extraction gives the sign where it is drawn, at
-    // the far end of the number.
-    QString number = r.totalLine.mid(4);
-    QVERIFY(number.startsWith(QLatin1String("-,")));
-    number.remove(0, 2);
-    QVERIFY2(last.contains(Letters(QStringLiteral("جمع")) + number + QStringLiteral(",-")),
+    // "جمع -900,500": the sign is drawn before the digits, and the
+    // extraction gives it there (it once read "جمع900,500,-", a loss that
+    // reads as savings).
+    const QString number = r.totalLine.mid(4);
+    QVERIFY(number.startsWith(QLatin1Char('-')) && number[1].isDigit());
+    QVERIFY2(last.contains(Letters(QStringLiteral("جمع")) + number) ||
+                 last.contains(number + Letters(QStringLiteral("جمع"))),
              qPrintable(last.right(200)));
 
     const auto fonts = poppler::Fonts(pdf);
@@ -218,6 +219,68 @@ class TestReportPdf : public QObject {
     const ReportSheet sheet =
         StatementSheet(WholeRange(), StatementResult(), SolarDate{1404, 1, 1});
     QVERIFY(!WriteSheetPdf(sheet, dir.filePath("no/such/folder/x.pdf")));
+  }
+
+  // The text of a PDF copies and searches as it was typed: the letters, not
+  // their joined presentation forms (a search for "بنزین" once found
+  // nothing). Counted over the descriptions' words; what Qt's writer leaves
+  // no way to carry (the zero-width non-joiner, which it draws as no glyph)
+  // is counted apart.
+  void pdfTextReadsAsTyped() {
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    const QStringList plain = {
+        QStringLiteral("بنزین"),  QStringLiteral("نان"),   QStringLiteral("شیر"),
+        QStringLiteral("میوه"),   QStringLiteral("گوشت"),  QStringLiteral("کلاس"),
+        QStringLiteral("زبان"),   QStringLiteral("قبض"),   QStringLiteral("برق"),
+        QStringLiteral("هدیه"),   QStringLiteral("تولد"),  QStringLiteral("پوشاک"),
+        QStringLiteral("لاستیک"), QStringLiteral("سلام"),  QStringLiteral("بیمه"),
+        QStringLiteral("کتاب"),   QStringLiteral("چای"),   QStringLiteral("ژاکت"),
+        QStringLiteral("گاز"),    QStringLiteral("تعمیر"), QStringLiteral("آب")};
+    // Lam with alef is one glyph for two letters. The PDF says "لا" for it;
+    // pdftotext turns the pair round with the rest of a right-to-left line
+    // ("کالس"), a fault of the reader's that the file cannot mend.
+    const QString lamAlef = QStringLiteral("لا");
+    const QStringList withJoiner = {QStringLiteral("بچه\u200Cها"), QStringLiteral("نان\u200Cهای"),
+                                    QStringLiteral("هزینه\u200Cها")};
+    QList<LedgerEntry> entries;
+    for (int i = 0; i < plain.size(); ++i)
+      entries << LedgerEntry{"1,000", plain[i] + QLatin1Char(' ') + withJoiner[i % 3],
+                             QStringLiteral("هزینه مواد غذایی"), QStringLiteral("اسفند 1403")};
+    const StatementFilter f = WholeRange();
+    const ReportSheet sheet = StatementSheet(f, BuildStatement(Book(entries), f), {1404, 2, 15});
+    const QString pdf = dir.filePath("typed.pdf");
+    QVERIFY(WriteSheetPdf(sheet, pdf));
+    QCOMPARE(poppler::Pages(pdf), 1);
+    const QString text = poppler::Text(pdf);
+    // No presentation form is left for a reader to normalise.
+    for (QChar c : text) {
+      const ushort u = c.unicode();
+      QVERIFY2(!((u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF)),
+               qPrintable(QString::number(u, 16)));
+    }
+    int found = 0, ligatures = 0;
+    for (const QString &word : plain) {
+      const bool here = text.contains(word);
+      found += here;
+      if (word.contains(lamAlef)) {
+        ++ligatures;
+        QVERIFY2(here || text.contains(QString(word).replace(lamAlef, QStringLiteral("ال"))),
+                 qPrintable(word));
+      } else {
+        QVERIFY2(here, qPrintable(word));
+      }
+    }
+    // Words with a zero-width non-joiner come out without it: found once
+    // the joiner is left out of the search.
+    int joined = 0;
+    for (const QString &word : withJoiner) {
+      joined += text.contains(word);
+      QVERIFY(text.contains(QString(word).remove(QChar(0x200C))));
+    }
+    qInfo(
+        "descriptions' words found as typed: %d of %d (%d with lam-alef); with a zero-width "
+        "non-joiner: %d of %d",
+        found, int(plain.size()), ligatures, joined, int(withJoiner.size()));
   }
 };
 

@@ -46,11 +46,19 @@ class TestReportSheet : public QObject {
                           "با کلمه در شرح: «b»", "تاریخ چاپ: 15 اردیبهشت 1404"}));
     QCOMPARE(s.titles, StatementTitles());
     QCOMPARE(s.rows, (QList<QStringList>{{"400", "bread", hFood, "فروردین 1404"}}));
-    QCOMPARE(s.closingLines, QStringList{"جمع -,400"});
+    // Income, costs and the net, the sign before the digits (the net once
+    // read "جمع -,400" alone).
+    QCOMPARE(s.closingLines, (QStringList{"جمع درآمد 0", "جمع هزینه ها 400", "جمع -400"}));
+    // Each category's total beneath them.
+    QCOMPARE(s.summaryTitles, QStringList{QStringLiteral("غذا")});
+    QCOMPARE(s.summaryValues, QStringList{QStringLiteral("400")});
     QVERIFY(!s.landscape);
-    // The CSV holds what the grid and the total line show.
-    QCOMPARE(StatementRecords(r),
-             (QList<QStringList>{StatementTitles(), s.rows.front(), {"جمع -,400"}}));
+    // The CSV holds what the grid shows, then each sum in the amount column.
+    QCOMPARE(StatementRecords(r), (QList<QStringList>{StatementTitles(),
+                                                      s.rows.front(),
+                                                      {"0", "جمع درآمد"},
+                                                      {"400", "جمع هزینه ها"},
+                                                      {"-400", "جمع"}}));
   }
 
   void statementStoppedInTheListingHasNoTotal() {
@@ -80,10 +88,14 @@ class TestReportSheet : public QObject {
     QCOMPARE(s.rows.size(), 2);
     QCOMPARE(s.rows[0][0], QStringLiteral("اسفند 1389"));
     QCOMPARE(s.rows[0].mid(1), r.rows[0].texts().mid(1));
-    QCOMPARE(s.rows[1][11], QStringLiteral("-,500"));
+    QCOMPARE(s.rows[1][11], QStringLiteral("-500"));
     // 1,500 and -500: the months' savings added.
     QCOMPARE(s.closingLines, QStringList{"جمع پس انداز 1,000"});
-    QCOMPARE(ComparisonRecords(r).size(), 3);
+    // The month rows, then two years' subtotals, the total, the average and
+    // the shares, on paper as in the CSV.
+    QCOMPARE(s.totalRows.size(), 5);
+    QCOMPARE(ComparisonRecords(r).size(), 3 + 5);
+    QCOMPARE(ComparisonRecords(r).mid(3), s.totalRows);
     QCOMPARE(ComparisonRecords(r)[1], r.rows[0].texts());
   }
 
@@ -141,6 +153,92 @@ class TestReportSheet : public QObject {
     QFETCH(int, mark);
     QFETCH(QByteArray, bytes);
     QCOMPARE(CsvBytes({{"a", "b,c", "say \"hi\""}, {"جمع"}}, ByteOrderMark(mark)), bytes);
+  }
+
+  // Fields a spreadsheet would run as formulas get a leading "'"; negative
+  // numbers as the reports write them stay numbers; a tab is quoted.
+  void csvCells_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("neutralised");
+    QTest::addColumn<QString>("raw");
+    QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                             << "\"'=HYPERLINK(\"\"x\"\")\""
+                             << "\"=HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("plus") << "+1"
+                          << "'+1"
+                          << "+1";
+    QTest::newRow("minus text") << "-x"
+                                << "'-x"
+                                << "-x";
+    QTest::newRow("minus sum") << "-2+3"
+                               << "'-2+3"
+                               << "-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)"
+                        << "@SUM(A1)";
+    QTest::newRow("tab first") << "\tb"
+                               << "\"'\tb\""
+                               << "\"\tb\"";
+    QTest::newRow("carriage return first") << "\rc"
+                                           << "\"'\rc\""
+                                           << "\"\rc\"";
+    QTest::newRow("tab inside") << "a\tb"
+                                << "\"a\tb\""
+                                << "\"a\tb\"";
+    QTest::newRow("loss") << "-400,000"
+                          << "\"-400,000\""
+                          << "\"-400,000\"";
+    QTest::newRow("small loss") << "-400"
+                                << "-400"
+                                << "-400";
+    QTest::newRow("loss with a fraction") << "-2,500.5"
+                                          << "\"-2,500.5\""
+                                          << "\"-2,500.5\"";
+    QTest::newRow("negative share") << "-12.5%"
+                                    << "-12.5%"
+                                    << "-12.5%";
+    // The file's grouping of a sign is no number.
+    QTest::newRow("sign as a digit") << "-,400"
+                                     << "\"'-,400\""
+                                     << "\"-,400\"";
+    QTest::newRow("badly grouped") << "-40,00"
+                                   << "\"'-40,00\""
+                                   << "\"-40,00\"";
+    QTest::newRow("lone minus") << "-"
+                                << "'-"
+                                << "-";
+    QTest::newRow("plain") << "نان"
+                           << "نان"
+                           << "نان";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+  }
+  void csvCells() {
+    QFETCH(QString, field);
+    QFETCH(QString, neutralised);
+    QFETCH(QString, raw);
+    QCOMPARE(QString::fromUtf8(CsvBytes({{field}}, ByteOrderMark::Without)), neutralised + "\r\n");
+    QCOMPARE(QString::fromUtf8(CsvBytes({{field}}, ByteOrderMark::Without, CsvCells::Raw)),
+             raw + "\r\n");
+  }
+
+  // Every page after the first names the program, the report, its months
+  // and the date of printing.
+  void sheetsCarryAPageHeading() {
+    const LedgerTable t = Book({{"400", "bread", hFood, "فروردین 1404"}});
+    StatementFilter f;
+    f.fromKey = 140312;
+    f.toKey = 140402;
+    f.categories.fill(true);
+    const ReportSheet s = StatementSheet(f, BuildStatement(t, f), SolarDate{1404, 2, 15});
+    for (const QString &part :
+         {ProgramNameForPages(), s.reportName, QStringLiteral("اسفند 1403 تا اردیبهشت 1404"),
+          QStringLiteral("تاریخ چاپ: 15 اردیبهشت 1404")})
+      QVERIFY2(s.pageHeading.contains(part), qPrintable(part));
+    const ReportSheet c = ComparisonSheet(BuildComparisonTable(t), SolarDate{1404, 2, 15});
+    QVERIFY(c.pageHeading.contains(QStringLiteral("جدول مقایسه ای")));
+    QVERIFY(c.pageHeading.contains(QStringLiteral("فروردین 1404")));
   }
 };
 

@@ -1,5 +1,8 @@
+#include "import/import_sheet.h"
 #include "ledger/ledger_file.h"
+#include "ledger/ledger_generator.h"
 #include "reports/comparison.h"
+#include "reports/report_xlsx.h"
 #include "reports/statement.h"
 #include "support/ledger_books.h"
 #include "support/poppler.h"
@@ -18,8 +21,15 @@ struct Run {
   QString err;
 };
 
-Run Tool(const QStringList &args, bool withoutDisplay = false) {
+Run Tool(const QStringList &args, bool withoutDisplay = false, const QString &locale = {}) {
   QProcess p;
+  if (!locale.isEmpty()) {
+    // The process's own locale, as a user's session sets it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE"})
+      env.insert(QString::fromLatin1(name), locale);
+    p.setProcessEnvironment(env);
+  }
   if (withoutDisplay) {
     // Neither a display nor a platform chosen for it.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,7 +93,11 @@ class TestReportTool : public QObject {
                          {"400", "\"bread, \"\"fresh\"\"\"", Loaded(2, 2), Loaded(3, 2)},
                          {"\"1,500\"", "salary", Loaded(2, 1), Loaded(3, 1)},
                          {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
-                         {QStringLiteral("\"جمع 1,030\"")}}));
+                         // Each sum in the amount column, a number to a
+                         // spreadsheet (it was one text cell "جمع 1,030").
+                         {"\"1,500\"", QStringLiteral("جمع درآمد")},
+                         {"470", QStringLiteral("جمع هزینه ها")},
+                         {"\"1,030\"", QStringLiteral("جمع")}}));
   }
 
   void statementWord() {
@@ -92,7 +106,9 @@ class TestReportTool : public QObject {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, Csv({StatementTitles(),
                          {"70", "pills", Loaded(2, 3), Loaded(3, 3)},
-                         {QStringLiteral("جمع -70")}}));
+                         {"0", QStringLiteral("جمع درآمد")},
+                         {"70", QStringLiteral("جمع هزینه ها")},
+                         {"-70", QStringLiteral("جمع")}}));
   }
 
   void statementStops_data() {
@@ -117,9 +133,11 @@ class TestReportTool : public QObject {
     const Run listing =
         Tool({"statement", path, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "1"});
     QCOMPARE(listing.exitCode, 1);
-    QCOMPARE(listing.err, ConversionError(QString()).message() + "\n");
-    QCOMPARE(listing.out.count(QStringLiteral("\r\n")), 3);  // titles and two rows, no total
-    QVERIFY(!listing.out.contains(QStringLiteral("جمع")));
+    // A listing cut short is written nowhere: it would read as the whole
+    // statement (it once went out with its first rows).
+    QCOMPARE(listing.err, ConversionError(QString()).message() + "\n" +
+                              QStringLiteral("گزارش کامل تهیه نشد؛ چیزی نوشته نشد") + "\n");
+    QVERIFY(listing.out.isEmpty());
 
     const QString noYear = Write("noyear.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر"}});
     const Run scan =
@@ -133,7 +151,7 @@ class TestReportTool : public QObject {
 
     const Run compare = Tool({"compare", noYear});
     QCOMPARE(compare.exitCode, 1);
-    QCOMPARE(compare.out, Csv({ComparisonTitles()}));
+    QVERIFY(compare.out.isEmpty());
     QVERIFY(!compare.err.isEmpty());
   }
 
@@ -143,8 +161,17 @@ class TestReportTool : public QObject {
     QVERIFY(r.err.isEmpty());
     QCOMPARE(r.out,
              Csv({ComparisonTitles(),
-                  {"138912", "", "", "400", "", "", "", "", "", "", "", "\"-,400\""},
-                  {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""}}));
+                  // The sign before the groups: "-,400" was text to a
+                  // spreadsheet, and read as savings on paper.
+                  {"138912", "", "", "400", "", "", "", "", "", "", "", "-400"},
+                  {"139001", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""},
+                  {"جمع سال 1389", "", "", "400", "", "", "", "", "", "", "", "-400"},
+                  {"جمع سال 1390", "\"1,500\"", "", "", "", "", "", "", "", "", "70", "\"1,430\""},
+                  {"جمع کل", "\"1,500\"", "", "400", "", "", "", "", "", "", "70", "\"1,030\""},
+                  // Two months, اسفند 1389 and فروردین 1390.
+                  {"میانگین ماهانه", "750", "", "200", "", "", "", "", "", "", "35", "515"},
+                  // 400 / 1500, 70 / 1500 and 1030 / 1500.
+                  {"درصد از درآمد", "", "", "26.7%", "", "", "", "", "", "", "4.7%", "68.7%"}}));
     // CSV is also what --format csv asks for.
     QCOMPARE(Tool({"compare", book, "--format", "csv"}).out, r.out);
   }
@@ -236,6 +263,44 @@ class TestReportTool : public QObject {
     for (const auto &font : poppler::Fonts(path)) QCOMPARE(font.second, QStringLiteral("yes"));
   }
 
+  // The workbook of each report, read back by the import's reader: amounts
+  // are numbers, the summary row is there.
+  void xlsxToAFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("statement") << QStringList{"statement",    "--from",       "اسفند 1389", "--to",
+                                              "فروردین 1390", "--categories", "1,3,10"};
+    QTest::newRow("compare") << QStringList{"compare"};
+  }
+  void xlsxToAFile() {
+    if (!XlsxExportAvailable() || !XlsxImportAvailable())
+      QSKIP("built without the Excel libraries");
+    QFETCH(QStringList, args);
+    args.insert(1, book);
+    const Run csv = Tool(args);
+    QCOMPARE(csv.exitCode, 0);
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    QFile::remove(path);
+    const Run r = Tool(args + QStringList{"--format", "xlsx", "--output", path});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.isEmpty());
+    const ImportSheet sheet = ReadImportFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    const ImportSheet fromCsv = ReadCsvBytes(csv.out.toUtf8());
+    QCOMPARE(sheet.rows.front().cells, fromCsv.rows.front().cells);
+    // The first row's first amount, as a plain number.
+    const QString amount = fromCsv.rows[1].cells[args.front() == QLatin1String("compare") ? 1 : 0];
+    QString digits = amount;
+    digits.remove(QLatin1Char(','));
+    QCOMPARE(sheet.rows[1].cells[args.front() == QLatin1String("compare") ? 1 : 0], digits);
+    // The workbook sums the table with formulas of its own, after the rows
+    // the CSV has before its summary rows.
+    const qsizetype summary = args.front() == QLatin1String("compare")
+                                  ? ComparisonSummaryRows(BuildComparisonTable(loaded)).size()
+                                  : 0;
+    QVERIFY(sheet.rows.size() > fromCsv.rows.size() - summary - 1);
+    QVERIFY(Tool(args + QStringList{"--format", "xlsx"}).exitCode == 64);  // needs a file
+  }
+
   void outputOptions_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("pdf needs a file") << QStringList{"compare", "book.zrv", "--format", "pdf"};
@@ -289,6 +354,192 @@ class TestReportTool : public QObject {
     QVERIFY(!QFileInfo::exists(png));
   }
 
+  // A loss of 400,000: seven characters with its sign, which the file's
+  // grouping makes "-,400,000". Everywhere it leaves the program it reads
+  // "-400,000": a number to a spreadsheet, the sign before the digits on
+  // paper and in the chart.
+  void lossOf400000() {
+    const QString path =
+        Write("loss.zrv", {{"100,000", "salary", QStringLiteral("درآمد"), "تیر 1390"},
+                           {"500,000", "rent", QStringLiteral("هزینه اجاره"), "تیر 1390"}});
+    const QStringList statement{"statement", path,       "--from",       "تیر 1390",
+                                "--to",      "تیر 1390", "--categories", "1,2"};
+    const Run csv = Tool(statement);
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY2(csv.out.endsWith(QStringLiteral("\"-400,000\",جمع\r\n")), qPrintable(csv.out));
+    QVERIFY(!csv.out.contains(QLatin1String("-,")));
+    QVERIFY(!csv.out.contains(QLatin1String("'-")));  // a number, not made text
+    const Run table = Tool({"compare", path});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY(table.out.contains(
+        QStringLiteral("139004,\"100,000\",\"500,000\",,,,,,,,,\"-400,000\"\r\n")));
+    QVERIFY(!table.out.contains(QLatin1String("-,")));
+
+    if (poppler::Available()) {
+      for (const QStringList &args : {statement, QStringList{"compare", path}}) {
+        const QString pdf = dir.filePath(QStringLiteral("loss.pdf"));
+        QFile::remove(pdf);
+        QCOMPARE(Tool(args + QStringList{"--format", "pdf", "--output", pdf}).exitCode, 0);
+        const QString text = poppler::Text(pdf);
+        QVERIFY2(text.contains(QLatin1String("-400,000")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("400,000-")));
+        QVERIFY(!text.contains(QLatin1String(",-")));
+      }
+    }
+
+    // The chart: the savings line goes below zero, and the axis says so with
+    // its sign first.
+    const QString png = dir.filePath("loss.png");
+    QCOMPARE(Tool({"compare", path, "--format", "png", "--output", png}).exitCode, 0);
+    QCOMPARE(QImage(png).size(), QSize(1280, 720));
+  }
+
+  // "2,500.5" (typed "2500.5") reads as two thousand five hundred and a half
+  // under every locale: the reports are the same bytes under C and under a
+  // Persian locale, whose decimal separator is "٫" (they once stopped there).
+  void pointReadsAlikeInEveryLocale() {
+    const QString path =
+        Write("point.zrv", {{"250,0.5", "a", QStringLiteral("هزینه مواد غذایی"), "تیر 1390"},
+                            {"10,000", "b", QStringLiteral("درآمد"), "تیر 1390"}});
+    const QStringList statement{"statement", path,       "--from",       "تیر 1390",
+                                "--to",      "تیر 1390", "--categories", "1,3"};
+    const QStringList compare{"compare", path};
+    for (const QStringList &args : {statement, compare}) {
+      const Run c = Tool(args, false, QStringLiteral("C"));
+      const Run fa = Tool(args, false, QStringLiteral("fa_IR.UTF-8"));
+      QCOMPARE(c.exitCode, 0);
+      QCOMPARE(fa.exitCode, 0);
+      QVERIFY(fa.err.isEmpty());
+      QCOMPARE(fa.out, c.out);
+    }
+    const Run listed = Tool(statement, false, QStringLiteral("fa_IR.UTF-8"));
+    QVERIFY2(listed.out.contains(QStringLiteral("\"2,500.5\",جمع هزینه ها\r\n")),
+             qPrintable(listed.out));
+    QVERIFY(listed.out.contains(QStringLiteral("\"7,499.5\",جمع\r\n")));
+    const Run table = Tool(compare, false, QStringLiteral("fa_IR.UTF-8"));
+    QVERIFY(
+        table.out.contains(QStringLiteral("139004,\"10,000\",,\"2,500.5\",,,,,,,,\"7,499.5\"")));
+  }
+
+  // A report that stops writes no file and replaces none: an older file of
+  // that name stays as it was, byte for byte.
+  void stoppedReportLeavesNoFile_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("name");
+    const QStringList statement{"statement", "--from",       "تیر 1390", "--to",
+                                "تیر 1390",  "--categories", "1"};
+    QTest::newRow("statement csv") << statement + QStringList{"--format", "csv"} << "s.csv";
+    QTest::newRow("statement pdf") << statement + QStringList{"--format", "pdf"} << "s.pdf";
+    QTest::newRow("compare csv") << QStringList{"compare", "--format", "csv"} << "c.csv";
+    QTest::newRow("compare pdf") << QStringList{"compare", "--format", "pdf"} << "c.pdf";
+    QTest::newRow("compare png") << QStringList{"compare", "--format", "png"} << "c.png";
+  }
+  void stoppedReportLeavesNoFile() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    // The statement stops at the empty amount, after listing "a"; the
+    // comparison at a sum past the largest number, after its first month.
+    const QString big = "1" + QString(308, '0');
+    const QString path = Write("stops.zrv", {{"5", "a", QStringLiteral("درآمد"), "تیر 1390"},
+                                             {"", "b", QStringLiteral("درآمد"), "تیر 1390"},
+                                             {big, "c", QStringLiteral("درآمد"), "مرداد 1390"},
+                                             {big, "d", QStringLiteral("درآمد"), "مرداد 1390"}});
+    args.insert(1, path);
+    const QString out = dir.filePath(name);
+    QFile::remove(out);
+    Run r = Tool(args + QStringList{"--output", out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.contains(QStringLiteral("چیزی نوشته نشد")));
+    QVERIFY(!QFileInfo::exists(out));
+    // No temporary file left beside it either.
+    for (const QString &f : QDir(dir.path()).entryList(QDir::Files))
+      QVERIFY2(!f.startsWith(name), qPrintable(f));
+    // An older report of that name stays.
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older report");
+    old.close();
+    r = Tool(args + QStringList{"--output", out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older report"));
+    old.close();
+    // Nor does anything go to standard output.
+    if (!args.contains(QStringLiteral("csv"))) return;
+    args.removeAll(QStringLiteral("--format"));
+    args.removeAll(QStringLiteral("csv"));
+    r = Tool(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+  }
+
+  // Months in Persian and Arabic-Indic digits, boxes by name: the same
+  // statement as with Latin digits and box numbers.
+  void persianDigitsAndNames_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("persian digits")
+        << QStringList{"--from", "اسفند ۱۳۸۹", "--to", "فروردین ۱۳۹۰", "--categories", "۱,۳,۱۰"};
+    QTest::newRow("arabic-indic digits")
+        << QStringList{"--from", "اسفند ١٣٨٩", "--to", "فروردین ١٣٩٠", "--categories", "1،3،10"};
+    QTest::newRow("names") << QStringList{"--from",       "اسفند 1389",   "--to",
+                                          "فروردین 1390", "--categories", "درآمد,غذا,سایر"};
+    QTest::newRow("names with the arabic yeh")
+        << QStringList{"--from",       "اسفند 1389",   "--to",
+                       "فروردین 1390", "--categories", "درآمدها, هزینه مواد غذایی, ساير مخارج"};
+  }
+  void persianDigitsAndNames() {
+    QFETCH(QStringList, options);
+    const Run latin = Tool({"statement", book, "--from", "اسفند 1389", "--to", "فروردین 1390",
+                            "--categories", "1,3,10"});
+    QCOMPARE(latin.exitCode, 0);
+    const Run r = Tool(QStringList{"statement", book} + options);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, latin.out);
+  }
+
+  void unknownNameIsWrongUsage() {
+    const Run r = Tool(
+        {"statement", book, "--from", "تیر 1390", "--to", "تیر 1390", "--categories", "خوراک"});
+    QCOMPARE(r.exitCode, 64);
+    QVERIFY(r.out.isEmpty());
+  }
+
+  // The boxes by number and name in --help.
+  void helpListsTheBoxes() {
+    const Run r = Tool({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    for (const QString &line :
+         {QStringLiteral("1 درآمد"), QStringLiteral("3 غذا"), QStringLiteral("10 سایر")})
+      QVERIFY2(r.out.contains(line), qPrintable(line));
+  }
+
+  // Descriptions that a spreadsheet would run as formulas go out as text;
+  // a tab inside one is quoted. --raw leaves them as they are.
+  void formulaCellsMadeText() {
+    const QString path =
+        Write("formula.zrv",
+              {{"5", "=HYPERLINK(\"http://x\",\"y\")", QStringLiteral("درآمد"), "تیر 1390"},
+               {"6", "@SUM(A1)", QStringLiteral("درآمد"), "تیر 1390"},
+               {"7", "-2+3", QStringLiteral("درآمد"), "تیر 1390"},
+               {"8", "a\tb", QStringLiteral("درآمد"), "تیر 1390"}});
+    const QStringList args{"statement", path,       "--from",       "تیر 1390",
+                           "--to",      "تیر 1390", "--categories", "1"};
+    const Run r = Tool(args);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("5,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",")),
+             qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("6,'@SUM(A1),")));
+    QVERIFY(r.out.contains(QStringLiteral("7,'-2+3,")));
+    QVERIFY(r.out.contains(QStringLiteral("8,\"a\tb\",")));
+    const Run raw = Tool(args + QStringList{"--raw"});
+    QCOMPARE(raw.exitCode, 0);
+    QVERIFY(raw.out.contains(QStringLiteral("6,@SUM(A1),")));
+    QVERIFY(raw.out.contains(QStringLiteral("7,-2+3,")));
+    const Run exported = Tool({"export", path});
+    QVERIFY(exported.out.contains(QStringLiteral("6,'@SUM(A1),")));
+    QVERIFY(Tool({"export", path, "--raw"}).out.contains(QStringLiteral("6,@SUM(A1),")));
+  }
+
   void damagedFile() {
     QFile whole(book);
     QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -306,6 +557,37 @@ class TestReportTool : public QObject {
       QVERIFY(r.out.isEmpty());
       QCOMPARE(r.err, UnreadableLedgerMessage() + "\n");
     }
+  }
+
+  // With KAZHVAN_SHOTS set to a folder, a book of three years is drawn
+  // there: the statement's first page and a continuation page (one entry's
+  // description is taller than a page), the comparison's first page, and
+  // its chart.
+  void pictures() {
+    const QString folder = qEnvironmentVariable("KAZHVAN_SHOTS");
+    if (folder.isEmpty()) QSKIP("KAZHVAN_SHOTS not set");
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    LedgerTable t = GenerateLedger(900, 7);
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+      words << QStringLiteral("بنزین و نان‌های تازه %1").arg(i);
+    t.setCell(LedgerTable::Description, 5, words.join(QLatin1Char(' ')));
+    const QString path = dir.filePath(QStringLiteral("pictures.zrv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(LedgerFileBytes(t, 0));
+    f.close();
+    const QString pdf = QDir(folder).filePath(QStringLiteral("statement.pdf"));
+    QCOMPARE(Tool({"statement", path, "--from", "فروردین 1390", "--to", "اسفند 1403",
+                   "--categories", "1,2,3,4,5,6,7,8,9,10", "--format", "pdf", "--output", pdf})
+                 .exitCode,
+             0);
+    const QString table = QDir(folder).filePath(QStringLiteral("comparison.pdf"));
+    QCOMPARE(Tool({"compare", path, "--format", "pdf", "--output", table}).exitCode, 0);
+    QCOMPARE(Tool({"compare", path, "--format", "png", "--output",
+                   QDir(folder).filePath(QStringLiteral("comparison_chart.png"))})
+                 .exitCode,
+             0);
   }
 };
 

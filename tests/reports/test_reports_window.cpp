@@ -9,6 +9,7 @@
 #include "reports/tfm_goz1.h"
 #include "support/ledger_books.h"
 #include "text/amount_text.h"
+#include "text/bidi_text.h"
 #include "text/conversion_error.h"
 #include "ui/main/persian_keyboard.h"
 
@@ -189,7 +190,9 @@ class TestReportsWindow : public QObject {
     w.ed_ch->setText(QStringLiteral("نان"));
     w.Button1->click();
     QCOMPARE(w.sg_goz->rowCount(), 3);
-    QCOMPARE(w.Label1->text(), QStringLiteral("جمع -,650"));
+    QCOMPARE(WithoutIsolates(w.Label1->text()), QStringLiteral("جمع -650"));
+    // The loss is set left to right, so the sign is drawn before its digits.
+    QVERIFY(w.Label1->text().contains(QStringLiteral("\u2066-650\u2069")));
 
     w.Button2->click();
     for (QCheckBox *b : w.c) QVERIFY(b->isChecked());
@@ -210,7 +213,7 @@ class TestReportsWindow : public QObject {
     w.Button1->click();
     QCOMPARE(prompter.errors, QStringList{ConversionError(QStringLiteral("فروردین")).message()});
     QCOMPARE(w.sg_goz->rowCount(), 3);
-    QCOMPARE(w.Label1->text(), QStringLiteral("جمع -,650"));
+    QCOMPARE(WithoutIsolates(w.Label1->text()), QStringLiteral("جمع -650"));
 
     // An amount never typed: the rows up to it stay, the total stays empty.
     prompter.clear();
@@ -272,7 +275,7 @@ class TestReportsWindow : public QObject {
     QApplication::setActiveWindow(&w);
     QVERIFY(w.isActiveWindow());
     QCOMPARE(w.sg_goz->rowCount(), 3);
-    QCOMPARE(w.Label1->text(), QStringLiteral("جمع -,650"));
+    QCOMPARE(WithoutIsolates(w.Label1->text()), QStringLiteral("جمع -650"));
 
     // Activated from another window of the program, it resets.
     QWidget other;
@@ -434,9 +437,9 @@ class TestReportsWindow : public QObject {
     QCOMPARE(w.sg_goz->rowCount(), 3);
     QCOMPARE(GridRow(w.sg_goz, 0, 12), ComparisonTitles());
     QCOMPARE(GridRow(w.sg_goz, 1, 12),
-             (QStringList{"140312", "", "", "400", "", "", "", "", "", "", "", "-,400"}));
+             (QStringList{"140312", "", "", "400", "", "", "", "", "", "", "", "-400"}));
     QCOMPARE(GridRow(w.sg_goz, 2, 12),
-             (QStringList{"140401", "1,500", "2,000", "250", "", "", "", "", "", "", "", "-,750"}));
+             (QStringList{"140401", "1,500", "2,000", "250", "", "", "", "", "", "", "", "-750"}));
     w.hide();
 
     state.table.setRowCount(6);

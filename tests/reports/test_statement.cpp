@@ -142,13 +142,13 @@ class TestStatement : public QObject {
     const QString f90 = QStringLiteral("فروردین 1390");
     const QString e89 = QStringLiteral("اسفند 1389");
     QTest::newRow("one month") << Mixed() << Filter(f90, f90, {1, 2}) << QStringList{"r1", "r3 nan"}
-                               << Total("-,500");
+                               << Total("-500");
     QTest::newRow("across the new year")
         << Mixed() << Filter(e89, f90, {1, 3}) << QStringList{"r2", "r1"} << Total("1,100");
     QTest::newRow("income and food") << Mixed() << Filter(QStringLiteral("دی 1389"), f90, {1, 3})
                                      << QStringList{"r4", "r2", "r1"} << Total("1,050");
     QTest::newRow("food only, negative")
-        << Mixed() << Filter(e89, e89, {3}) << QStringList{"r2"} << Total("-,400");
+        << Mixed() << Filter(e89, e89, {3}) << QStringList{"r2"} << Total("-400");
     QTest::newRow("costs above income")
         << Mixed() << Filter(f90, f90, {2}) << QStringList{"r3 nan"} << Total("-2,000");
     QTest::newRow("nothing in range")
@@ -171,7 +171,7 @@ class TestStatement : public QObject {
     QTest::newRow("other costs with the Arabic Yeh")
         << Mixed() << Filter(e89, e89, {10}) << QStringList{"r5"} << Total("-7");
     QTest::newRow("range clamps the months")
-        << Mixed() << Filter(e89, e89, {1, 2, 3, 10}) << QStringList{"r2", "r5"} << Total("-,407");
+        << Mixed() << Filter(e89, e89, {1, 2, 3, 10}) << QStringList{"r2", "r5"} << Total("-407");
 
     // Entries of a month in ledger order, after all earlier months.
     const LedgerTable order = Book({{"1", "a", hFood, QStringLiteral("مهر 1390")},
@@ -199,7 +199,7 @@ class TestStatement : public QObject {
                                       {"+5", "plus", hFood, f90}});
     QTest::newRow("amount forms") << amounts << Filter(f90, f90, {1, 3})
                                   << QStringList{"big", "point", "dot", "plus"}
-                                  << Total("124,998,2.5");
+                                  << Total("1,249,982.5");
     // Never in exponent form: "جمع -,1e+,300" would read as -1,300.
     const QString e300 = GroupThousands("1" + QString(300, '0'));
     const QString e21 = GroupThousands("1" + QString(21, '0'));
@@ -211,7 +211,7 @@ class TestStatement : public QObject {
                                 << Total(GroupThousands("2" + QString(21, '0')));
     QTest::newRow("a small fraction")
         << Book({{"0.00001", "tiny", hIncome, f90}}) << Filter(f90, f90, {1}) << QStringList{"tiny"}
-        << Total("0,.00,001");
+        << Total("0.00001");
   }
   void listing() {
     QFETCH(LedgerTable, book);
@@ -258,9 +258,10 @@ class TestStatement : public QObject {
     QTest::newRow("junk amount") << Book({{"5", "a", hIncome, f90}, {"12a", "b", hFood, f90}})
                                  << QChar('.') << int(Stop::ListingFailure) << QStringList{"a", "b"}
                                  << QStringLiteral("12a");
+    // A "." is the point in every locale (it once stopped the listing here).
     QTest::newRow("point where the separator is another")
-        << Book({{"12.5", "a", hFood, f90}}) << QChar(0x066B) << int(Stop::ListingFailure)
-        << QStringList{"a"} << QStringLiteral("12.5");
+        << Book({{"12.5", "a", hFood, f90}}) << QChar(0x066B) << int(Stop::None) << QStringList{"a"}
+        << QString();
     // Each amount is a number; their total is none, and no digits would tell it.
     const QString big = "1" + QString(308, '0');
     QTest::newRow("total past the largest number")
@@ -345,6 +346,36 @@ class TestStatement : public QObject {
     QVERIFY(listed > 1000);
     QVERIFY(failedScan > 100);
     QVERIFY(failedListing > 100);
+  }
+
+  // The closing sums against sums made here from the listed entries.
+  void closingSumsAgainstTheEntries() {
+    const QString f90 = QStringLiteral("فروردین 1390");
+    const LedgerTable t = Book({{"1,500", "a", hIncome, f90},
+                                {"400", "b", hFood, f90},
+                                {"2,000", "c", hFood, f90},
+                                {"300", "d", hOtherArabicYeh, f90},
+                                {"50", "e", QStringLiteral("هزینه اجاره"), f90}});
+    const StatementResult r = BuildStatement(
+        t, Filter(QStringLiteral("فروردین 1390"), QStringLiteral("فروردین 1390"), {1, 2, 3, 10}));
+    QCOMPARE(int(r.stop), int(Stop::None));
+    const auto sums = StatementClosingSums(r);
+    QCOMPARE(sums.size(), 3);
+    QCOMPARE(sums[0], (QPair<QString, QString>{"جمع درآمد", "1,500"}));
+    QCOMPARE(sums[1], (QPair<QString, QString>{"جمع هزینه ها", "2,750"}));
+    QCOMPARE(sums[2], (QPair<QString, QString>{"جمع", "-1,250"}));
+    QCOMPARE(r.totalLine, QStringLiteral("جمع -1,250"));
+    // By the comparison's columns: income, rent, food, other costs.
+    QCOMPARE(r.columnSums[0], 1500.0);
+    QCOMPARE(r.columnSums[1], 50.0);
+    QCOMPARE(r.columnSums[2], 2400.0);
+    QCOMPARE(r.columnSums[9], 300.0);
+    QVERIFY(!r.columnListed[3]);
+    // A statement that stopped has none.
+    const StatementResult stopped =
+        BuildStatement(Book({{"", "a", hFood, f90}}),
+                       Filter(QStringLiteral("فروردین 1390"), QStringLiteral("فروردین 1390"), {3}));
+    QVERIFY(StatementClosingSums(stopped).isEmpty());
   }
 };
 

@@ -32,6 +32,8 @@ class AppHarness {
   // with answerNextModal); otherwise the stand-ins below run.
   bool realStartupWindows = false;
   bool languageSupported = true;
+  // Stands for the test of a disk mounted on a folder; unset: the real one.
+  std::function<bool(const QString &)> isMountPoint;
   // Stand-ins for the start-up's windows when realStartupWindows is false.
   std::function<void()> onFindPath;
   std::function<void()> onPassword;
@@ -72,6 +74,7 @@ class AppHarness {
     options.hooks.languageSupported = [this] { return languageSupported; };
     options.hooks.programFolder = [this] { return programFolder(); };
     options.hooks.ownDataFolder = [this] { return ownDataFolder(); };
+    if (isMountPoint) options.hooks.isMountPoint = isMountPoint;
     if (!realStartupWindows) {
       options.hooks.showSplash = [this] { ++splashShown; };
       options.hooks.showFindPath = [this] {

@@ -22,6 +22,9 @@ class QueuedPrompter : public Prompter {
 
   QQueue<int> answers;
   QQueue<int> choiceAnswers;
+  QStringList listTexts;  // texts passed to chooseFromList()
+  QList<QStringList> listItems;
+  QQueue<int> listAnswers;
   QQueue<QString> folders;
   QQueue<QString> files;
   QStringList saveFilesStartedAt;
@@ -44,6 +47,11 @@ class QueuedPrompter : public Prompter {
   int choose(const QString &text, const QStringList &, int) override {
     choices << text;
     return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+  }
+  int chooseFromList(const QString &text, const QStringList &items, int) override {
+    listTexts << text;
+    listItems << items;
+    return listAnswers.isEmpty() ? -1 : listAnswers.dequeue();
   }
   QString pickFolder(const QString &start) override {
     foldersStartedAt << start;

@@ -188,9 +188,12 @@ class TestAmountText : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("fraction") << "12.5" << 0.0 << true;
-    QTest::newRow("point alone") << "." << 0.0 << true;
-    QTest::newRow("two points") << "1.2.3" << 0.0 << true;
+    // A "." is the decimal point whatever the user's separator: "2500.5"
+    // once stopped every report and every save under a Persian locale.
+    QTest::newRow("fraction") << "12.5" << 12.5 << false;
+    QTest::newRow("grouped fraction") << "2,500.5" << 2500.5 << false;
+    QTest::newRow("point alone") << "." << 0.0 << false;
+    QTest::newRow("two points") << "1.2.3" << 1.23 << false;
     QTest::newRow("grouped") << "1,250,000" << 1250000.0 << false;
     QTest::newRow("empty") << "" << 0.0 << false;
     QTest::newRow("comma alone") << "," << 0.0 << false;
@@ -382,7 +385,8 @@ class TestAmountText : public QObject {
     QTest::newRow("fifteen significant digits") << 1.0 / 3 << point << "0.333333333333333";
     QTest::newRow("binary noise rounded away") << 0.1 + 0.2 << point << "0.3";
     QTest::newRow("fraction of a large amount") << 1234567.25 << point << "1234567.25";
-    QTest::newRow("user's separator") << 12.5 << comma << "12,5";
+    // The text reads back in every locale: always ".".
+    QTest::newRow("user's separator") << 12.5 << comma << "12.5";
     QTest::newRow("whole with another separator") << 42.0 << comma << "42";
     // Never in exponent form: grouped, "1e+300" would read as 1300.
     QTest::newRow("10^21") << 1e21 << point << "1" + QString(21, '0');
@@ -394,7 +398,7 @@ class TestAmountText : public QObject {
     QTest::newRow("2^53 and one more step") << 9007199254740994.0 << point << "9007199254740994";
     QTest::newRow("fraction past 10^15") << 1234567890123456.5 << point << "1234567890123460";
     QTest::newRow("small fraction") << 0.00001 << point << "0.00001";
-    QTest::newRow("small fraction, separator") << -0.000125 << comma << "-0,000125";
+    QTest::newRow("small fraction, separator") << -0.000125 << comma << "-0.000125";
     QTest::newRow("third of a millionth") << 1.0 / 3e6 << point << "0.000000333333333333333";
   }
   void formatNumber() {
@@ -425,6 +429,32 @@ class TestAmountText : public QObject {
     QVERIFY(e.message().contains(QChar(0x06CC)));  // written with the Persian Yeh
     QVERIFY(!e.message().contains(QChar(0x064A)));
     QCOMPARE(QString::fromUtf8(e.what()), e.message());
+  }
+
+  // The reports' grouping: the sign and the point apart from the digits.
+  void groupedAmount_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("loss of 400,000") << -400000.0 << "-400,000";
+    QTest::newRow("loss of 500") << -500.0 << "-500";
+    QTest::newRow("loss of 1,234") << -1234.0 << "-1,234";
+    QTest::newRow("fraction") << 2500.5 << "2,500.5";
+    QTest::newRow("negative fraction") << -1234567.25 << "-1,234,567.25";
+    QTest::newRow("small") << 0.00001 << "0.00001";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("three digits") << 123.0 << "123";
+    QTest::newRow("10^21") << 1e21 << "1,000,000,000,000,000,000,000";
+  }
+  void groupedAmount() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(GroupedAmount(value), expected);
+    // Read back, it is the same number.
+    QCOMPARE(ParseAmount(expected), value);
+    // Under another separator too.
+    SetDecimalSeparator(QChar(0x066B));
+    QCOMPARE(GroupedAmount(value), expected);
+    QCOMPARE(ParseAmount(expected), value);
   }
 };
 

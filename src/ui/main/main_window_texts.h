@@ -16,6 +16,7 @@ inline const QString kMenuExit = QString::fromUtf16(u"&4- خروج");
 inline const QString kN15 = QString::fromUtf16(u"&1- ثبت اطلاعات در مسیر دلخواه");
 inline const QString kN20 = QString::fromUtf16(u"&2- برگردان اطلاعات از مسیر دلخواه");
 inline const QString kN27 = QString::fromUtf16(u"&3- تغییر مسیر نگهداری اطلاعات");
+inline const QString kNImport = QString::fromUtf16(u"ورود اطلاعات از فایل…");
 inline const QString kN18 = QString::fromUtf16(u"&C- گزارش ( صورتحساب ) ");
 inline const QString kN31 = QString::fromUtf16(u"&D- گزارش ( جدول مقایسه ای ) ");
 inline const QString kN13 = QString::fromUtf16(u"حذف خط فعال");

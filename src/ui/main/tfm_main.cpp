@@ -1,13 +1,18 @@
 #include "ui/main/tfm_main.h"
 #include "ui/window_placement.h"
 
+#include "access/restore.h"
+#include "access/start_recovery.h"
 #include "app/app_state.h"
 #include "app/book_saver.h"
 #include "app/platform.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "import/import_plan.h"
+#include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
 #include "text/bidi_text.h"
 #include "ui/control_styles.h"
@@ -56,6 +61,10 @@ const QString kDamagedKept = QString::fromUtf16(
 const QString kDamagedNotKept = QString::fromUtf16(
     u"از فایل آسیب دیده نسخه ای ساخته نشد. پیش از خروج از برنامه از این فایل نسخه ای بردارید:");
 const QString kNotOpened = QString::fromUtf16(u"فایل باز نشد: %1");
+const QString kSaveAgain = QString::fromUtf16(u"ذخیره دوباره");
+const QString kSaveNow = QString::fromUtf16(u"&4- ذخیره اکنون");
+const QString kSaveCopy = QString::fromUtf16(u"ذخیره یک نسخه کنار دفتر");
+const QString kSaveCopyItem = QString::fromUtf16(u"&5- ذخیره یک نسخه کنار دفتر");
 const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
 
@@ -212,6 +221,16 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
   editor->setGeometry(r);
 }
 
+bool GridDelegate::editPending() const {
+  auto *edit = qobject_cast<QLineEdit *>(editor_.data());
+  if (!edit || !index_.isValid() || index_.column() != LedgerTable::Description) return false;
+  return edit->text() != index_.data(Qt::EditRole).toString();
+}
+
+void GridDelegate::commitKeepingOpen() {
+  if (editPending()) emit commitData(editor_);
+}
+
 void GridDelegate::commitAndClose() {
   if (!editor_) return;
   QWidget *editor = editor_;
@@ -240,6 +259,11 @@ Tfm_main::Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QW
   hooks_.programFolder = [] { return QCoreApplication::applicationDirPath(); };
   saver_ = std::make_unique<BookSaver>(state_, prompter_);
   FormCreate();
+  saver_->setEditorHooks([this] { return delegate_ && delegate_->editPending(); },
+                         [this] {
+                           if (delegate_) delegate_->commitKeepingOpen();
+                         });
+  connect(saver_.get(), &BookSaver::savingStateChanged, this, &Tfm_main::savingStateChanged);
 }
 
 Tfm_main::~Tfm_main() {
@@ -261,6 +285,7 @@ void Tfm_main::setStartupHooks(const StartupHooks &hooks) {
   if (hooks.showPassword) hooks_.showPassword = hooks.showPassword;
   if (hooks.programFolder) hooks_.programFolder = hooks.programFolder;
   if (hooks.ownDataFolder) hooks_.ownDataFolder = hooks.ownDataFolder;
+  if (hooks.isMountPoint) hooks_.isMountPoint = hooks.isMountPoint;
 }
 
 void Tfm_main::setCommands(const Commands &commands) {
@@ -320,13 +345,68 @@ void Tfm_main::FormCreate() {
     for (int i = 0; i < 10; ++i) totals[size_t(i)] = editor_->totalLabel(i + 1);
     return LedgerSheet(state_.table, editor_->scopeAll(), totals, state_.today);
   };
+  exported.workbook = [exported] { return LedgerXlsx(exported.sheet()); };
   exportActions = new GridExportActions(sg1, prompter_, exported, this);
   // One context menu for the grid: its own items, then the export items.
   pm_sg1->addSeparator();
   exportActions->addTo(pm_sg1);
 
   client_->setFixedSize(1018, 669);
+  buildSavingLine();
   setFixedSize(1018, 669 + menuBar()->sizeHint().height());
+}
+
+void Tfm_main::buildSavingLine() {
+  // Below the client area, so that nothing in it moves: the window grows by
+  // the line's height while it is shown.
+  pn_saving = new QWidget(this);
+  pn_saving->setObjectName(QStringLiteral("pn_saving"));
+  pn_saving->setAutoFillBackground(true);
+  pn_saving->setStyleSheet(
+      QStringLiteral("QWidget#pn_saving { background: rgb(255,235,160); "
+                     "border-top: 1px solid rgb(180,140,0); }"));
+  auto *row = new QHBoxLayout(pn_saving);
+  row->setContentsMargins(8, 3, 8, 3);
+  lb_saving = new QLabel(pn_saving);
+  lb_saving->setObjectName(QStringLiteral("lb_saving"));
+  lb_saving->setFont(UiFont(13));
+  lb_saving->setStyleSheet(QStringLiteral("color: rgb(128,0,0);"));
+  row->addWidget(lb_saving, 1);
+  bt_saveAgain = new QPushButton(kSaveAgain, pn_saving);
+  bt_saveAgain->setObjectName(QStringLiteral("bt_saveAgain"));
+  bt_saveAgain->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(bt_saveAgain);
+  bt_saveCopy = new QPushButton(kSaveCopy, pn_saving);
+  bt_saveCopy->setObjectName(QStringLiteral("bt_saveCopy"));
+  bt_saveCopy->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(bt_saveCopy);
+  connect(bt_saveAgain, &QPushButton::clicked, this, [this] { NSaveAgainClick(); });
+  connect(bt_saveCopy, &QPushButton::clicked, this, [this] { NSaveCopyClick(); });
+  pn_saving->hide();
+}
+
+void Tfm_main::savingStateChanged() {
+  const QString text = saver_->savingOffText();
+  lb_saving->setText(text);
+  const int menu = menuBar()->sizeHint().height();
+  const bool show = !text.isEmpty();
+  if (show == pn_saving->isVisible()) return;
+  const int line = show ? pn_saving->sizeHint().height() : 0;
+  // The client area keeps its place; the line goes below it.
+  pn_saving->setGeometry(0, menu + 669, 1018, line);
+  pn_saving->setVisible(show);
+  setFixedSize(1018, 669 + menu + line);
+  if (show) pn_saving->raise();
+}
+
+void Tfm_main::NSaveAgainClick() {
+  if (!started_ || concealed_ || state_.ledgerPath.isEmpty()) return;
+  guarded([this] { saver_->saveAgain(); });
+}
+
+void Tfm_main::NSaveCopyClick() {
+  if (!started_ || concealed_ || state_.ledgerPath.isEmpty()) return;
+  guarded([this] { saver_->saveCopyBeside(); });
 }
 
 void Tfm_main::buildClient() {
@@ -492,6 +572,19 @@ void Tfm_main::buildMenus() {
   separator(N1, "N26");
   connect(item(N1, "N27", MainTexts::kN27), &QAction::triggered, this,
           command(&Commands::N27Click));
+  // Saving by hand, at the end of the menu: also what brings saving back
+  // once it was off.
+  separator(N1, "NSaveLine");
+  QAction *NSaveNow = item(N1, "NSaveNow", kSaveNow);
+  NSaveNow->setShortcut(QKeySequence::Save);
+  NSaveNow->setShortcutContext(Qt::WindowShortcut);
+  addAction(NSaveNow);
+  connect(NSaveNow, &QAction::triggered, this, [this] { NSaveAgainClick(); });
+  connect(item(N1, "NSaveCopy", kSaveCopyItem), &QAction::triggered, this,
+          [this] { NSaveCopyClick(); });
+  separator(N1, "NImportLine");
+  connect(item(N1, "NImport", MainTexts::kNImport), &QAction::triggered, this,
+          [this] { NImportClick(); });
 
   QMenu *N2 = bar->addMenu(MainTexts::kMenuEdit);
   N2->menuAction()->setObjectName(QStringLiteral("N2"));
@@ -673,6 +766,33 @@ void Tfm_main::NUndoClick() {
 void Tfm_main::NRedoClick() {
   finishEditing();
   guarded([this] { editor_->Redo(); });
+}
+
+void Tfm_main::NImportClick() {
+  finishEditing();
+  guarded([this] {
+    QString filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.qif");
+    if (XlsxImportAvailable()) filter = QStringLiteral("فایل های حساب|*.csv;*.txt;*.xlsx;*.qif");
+    const QString path = prompter_.pickOpenFile(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    if (path.isEmpty()) return;
+    const ImportSheet sheet = ReadImportFile(path);
+    if (!sheet.ok()) {
+      prompter_.showMessage(sheet.error);
+      return;
+    }
+    if (!fm_import_) fm_import_ = std::make_unique<Tfm_import>(prompter_, this);
+    fm_import_->setSource(
+        QFileInfo(path).fileName(), sheet, state_.table,
+        ImportMappingStore(importMapsPath_.isEmpty() ? ImportMappingStore::DefaultPath()
+                                                     : importMapsPath_));
+    if (fm_import_->exec() != QDialog::Accepted) return;
+    // One step of the history; the totals follow and the save at the next
+    // pause keeps it.
+    ApplyImport(state_.table, &state_.history, fm_import_->plan(), fm_import_->withDuplicates());
+    editor_->RecomputeTotals();
+    focusGrid();
+  });
 }
 
 void Tfm_main::historyChanged() {
@@ -941,7 +1061,9 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
-  QDir().mkpath(own);
+  // The family's finances: a folder the program makes is the user's alone.
+  FileFailure failure;
+  MakePrivateFolder(own, failure);
   return withSeparator(own);
 }
 
@@ -950,9 +1072,14 @@ QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &
   const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
                        now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target); ++n)
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
     target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return QFile::copy(ledgerPath, target) ? target : QString();
+  // Never through a link at either name, never over a file, and as private
+  // as any copy of the book.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  FileFailure failure;
+  return CopyFileWhole(ledgerPath, target, failure, options) ? target : QString();
 }
 
 void Tfm_main::runStartup() {
@@ -968,11 +1095,13 @@ void Tfm_main::runStartup() {
   state_.wow64Detected = false;
   state_.wow64Detected = ProbeWow64(store_);
   // 4. The data folder from the settings.
-  state_.dataFolder = ReadSetting(store_, QStringLiteral("software\\durozuza"),
-                                  QStringLiteral("doraradi"), state_.wow64Detected);
-  // 5. Ask for it until it names an existing folder.
+  // (A relative folder counts as unset: it would be read from wherever the
+  // program was started.)
+  state_.dataFolder = ReadDataFolder(store_, state_.wow64Detected);
+  // 5. Ask for it until it names an existing, absolute folder.
   auto usable = [this] {
-    return !state_.dataFolder.isEmpty() && QFileInfo(state_.dataFolder).isDir();
+    return !state_.dataFolder.isEmpty() && QDir::isAbsolutePath(state_.dataFolder) &&
+           QFileInfo(state_.dataFolder).isDir();
   };
   if (!usable()) {
     while (!usable()) {
@@ -990,16 +1119,57 @@ void Tfm_main::runStartup() {
   // the load's own recomputation could show an error box.
   LedgerTable &table = state_.table;
   focusGrid();
-  if (!saver_->lockBook()) {
-    EndProcess(0);
-    return;
+  // Where no lock can be made, the user may choose another folder, as at
+  // the first start.
+  auto chooseFolder = [&] {
+    const QString before = state_.dataFolder;
+    state_.passwordMode = 0;
+    if (hooks_.showFindPath) hooks_.showFindPath();
+    if (!usable()) {
+      state_.dataFolder = before;
+      return false;
+    }
+    WriteDataFolder(store_, state_.dataFolder);
+    return true;
+  };
+  // A folder without its book that is an empty disk (perhaps not the one
+  // meant) or holds only copies of the book is told so, with the copies
+  // offered, before an empty book is begun there. Looked at before the lock
+  // is made: a lock held open on a disk keeps it from being taken out.
+  QString restoreFrom;
+  for (;;) {
+    const QString folder = state_.dataFolder;
+    const FolderFinding finding =
+        InspectDataFolder(folder, hooks_.isMountPoint ? hooks_.isMountPoint : IsMountPoint);
+    const FolderDecision decision = AskAboutDataFolder(prompter_, folder, finding);
+    if (decision.kind == FolderDecision::TryAgain) continue;
+    if (decision.kind == FolderDecision::OtherFolder) {
+      chooseFolder();
+      continue;
+    }
+    if (decision.kind == FolderDecision::Leave || !saver_->lockBook(chooseFolder)) {
+      EndProcess(0);
+      return;
+    }
+    // Another folder chosen where no lock could be made: looked at afresh.
+    if (state_.dataFolder != folder) continue;
+    restoreFrom = decision.backup;
+    break;
   }
   concealBook(true);
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
-  const LoadStatus status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  bool mayReplace = true;
+  LoadStatus status = LoadStatus::Missing;
+  if (IsSymbolicLink(state_.ledgerPath)) {
+    // A link in the book's place (planted in a shared folder, or dangling)
+    // is neither read, nor kept aside as damage, nor written over.
+    mayReplace = false;
+  } else {
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+  }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
-  bool mayReplace = true;
+  if (!mayReplace) prompter_.showMessage(LinkedBookMessage(state_.ledgerPath));
   if (status == LoadStatus::Damaged) {
     prompter_.showMessage(UnreadableLedgerMessage());
     const QString kept = KeepDamagedLedger(state_.ledgerPath, QDateTime::currentDateTime());
@@ -1013,9 +1183,27 @@ void Tfm_main::runStartup() {
                      LeftToRightIsolate(QDir::toNativeSeparators(state_.ledgerPath));
       QFile file(state_.ledgerPath);
       if (!file.open(QIODevice::ReadOnly))
-        text += QLatin1Char('\n') + kNotOpened.arg(file.errorString());
+        text += QLatin1Char('\n') +
+                kNotOpened.arg(FileErrorText(LastFileErrorCode(), file.errorString()));
       prompter_.showMessage(text + QLatin1Char('\n') + kNotReplaced);
     }
+    // The copies of the book that do read whole, to take its place.
+    restoreFrom = OfferBackupsForDamagedBook(prompter_, state_.dataFolder);
+  }
+  // A copy chosen above replaces the book as a restore does: what was there
+  // goes into back/ first, so that the restore can be undone.
+  bool restored = false;
+  if (!restoreFrom.isEmpty()) {
+    RestoreOutcome outcome;
+    guarded([&] { outcome = RestoreLedgerFrom(state_, restoreFrom); });
+    restored = outcome.replaced;
+    if (!outcome.safetyCopy.ok && !outcome.safetyCopy.error.isEmpty())
+      prompter_.showMessage(outcome.safetyCopy.error);
+    else if (!restored)
+      prompter_.showMessage(UnreadableLedgerMessage());
+    // The copy may hold a password the book did not.
+    if (state_.storedPassword != 0) concealBook(true);
+    focusGrid();
   }
   // 7. Password. A book that holds one stays out of sight until it has been
   // typed: the window asks for it before the totals and the row walk, whose
@@ -1047,6 +1235,8 @@ void Tfm_main::runStartup() {
   });
   // From here on every change of the table is saved at the next pause.
   saver_->bookLoaded(mayReplace);
+  // A restored copy is not in the book's file yet.
+  if (restored) saver_->markUnsaved();
 }
 
 void Tfm_main::closeEvent(QCloseEvent *event) {

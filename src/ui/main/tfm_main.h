@@ -33,6 +33,7 @@ class QTableView;
 class QToolButton;
 class Tfm_main;
 class GridExportActions;
+class Tfm_import;
 
 // The grid's cell editors: the description is edited in place; the amount
 // editor only shows the amount buffer and never takes typed text.
@@ -54,6 +55,10 @@ class GridDelegate : public FitTextDelegate {
   QModelIndex openIndex() const { return index_; }
   // Writes the open editor's text to the table and closes it.
   void commitAndClose();
+  // Whether the open description editor holds text the table has not, and
+  // writing it there while the editor stays open (the user may go on typing).
+  bool editPending() const;
+  void commitKeepingOpen();
 
  protected:
   bool eventFilter(QObject *object, QEvent *event) override;
@@ -80,6 +85,8 @@ class Tfm_main : public QMainWindow, private GridHost {
                                               // unset: the book stays hidden
     std::function<QString()> programFolder;   // the folder of the program file
     std::function<QString()> ownDataFolder;   // the user's data folder for the program
+    // Whether a folder is a disk mounted there; IsMountPoint.
+    std::function<bool(const QString &)> isMountPoint;
   };
   // The menu commands carried out by other windows; unset ones do nothing.
   struct Commands {
@@ -112,6 +119,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   PersianKeyboard *pl_key = nullptr;
   // The grid's copy, CSV, print and PDF items and its context menu.
   GridExportActions *exportActions = nullptr;
+  // The line under the window that says saving is off, and why, with what
+  // lets the user save again; shown only while saving is off.
+  QWidget *pn_saving = nullptr;
+  QLabel *lb_saving = nullptr;
+  QPushButton *bt_saveAgain = nullptr;
+  QPushButton *bt_saveCopy = nullptr;
   QWidget *clientArea() const { return client_; }
   // button(1..10): the category's control; label(1..10): Label1 ... Label10.
   QAbstractButton *categoryButton(int category) const;
@@ -139,6 +152,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   void NRepeatPreviousClick();  // select the entries of the month before
   void NUndoClick();
   void NRedoClick();
+  // Brings the entries of a CSV, Excel or QIF file in, through the preview.
+  void NImportClick();
+  // The preview of the last import (made on first use), or nullptr.
+  Tfm_import *importWindow() const { return fm_import_.get(); }
+  // Where the import remembers its mappings: beside the settings file.
+  void setImportMapsPath(const QString &path) { importMapsPath_ = path; }
 
   // The grid's context menu (right click, the Menu key).
   QMenu *pm_sg1 = nullptr;
@@ -183,6 +202,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void buildGridContextMenu();
   void sg1ContextPopup(const QContextMenuEvent *event);
   void historyChanged();
+  void buildSavingLine();
+  void savingStateChanged();
+  void NSaveAgainClick();
+  void NSaveCopyClick();
   void runStartup();
   void concealBook(bool concealed);
   void sg1Exit();
@@ -206,6 +229,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   Commands commands_;
   std::unique_ptr<LedgerGridModel> model_;
   std::unique_ptr<LedgerEditor> editor_;
+  std::unique_ptr<Tfm_import> fm_import_;
+  QString importMapsPath_;
   std::unique_ptr<TableFollower> follower_;
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;

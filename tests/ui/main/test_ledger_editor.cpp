@@ -289,8 +289,11 @@ class TestLedgerEditor : public QObject {
   }
 
   void addEntryUnreadableAmountLeavesTableAlone() {
-    start({Row("12.5", "", 2, Tir()), Row("", "", 2, Tir())}, 2, 1);
-    SetDecimalSeparator(QLatin1Char(','));
+    // An amount past the largest number does not read ("12.5" under a
+    // decimal comma once did not either; a "." now reads as the point in
+    // every locale).
+    // The totals would stop at it first; they are not the subject here.
+    start({Row(QString(400, QLatin1Char('9')), "", 2, Tir()), Row("", "", 2, Tir())}, 2, 1, false);
     const QStringList before = Dump(table);
     QVERIFY_THROWS_EXCEPTION(ConversionError, editor->AddEntry(3));
     QCOMPARE(Dump(table), before);

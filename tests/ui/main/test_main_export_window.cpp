@@ -1,6 +1,8 @@
 #include "app/application.h"
+#include "import/import_sheet.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
+#include "reports/report_xlsx.h"
 #include "support/app_harness.h"
 #include "support/ledger_books.h"
 #include "support/poppler.h"
@@ -94,8 +96,12 @@ class TestMainExportWindow : public QObject {
     for (QAction *a : menu->actions())
       if (!a->isSeparator()) captions << a->text();
     // The export items follow the grid's own items.
-    QCOMPARE(captions.mid(captions.size() - 4),
-             (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…"}));
+    QCOMPARE(
+        captions.mid(captions.size() - 5),
+        (QStringList{"رونوشت", "ذخیره به صورت CSV…", "چاپ…", "ذخیره به صورت PDF…",
+                     (XlsxExportAvailable()
+                          ? QStringLiteral("ذخیره به صورت Excel…")
+                          : QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)"))}));
     menu->close();
   }
 
@@ -110,6 +116,27 @@ class TestMainExportWindow : public QObject {
     const QString text = QString::fromUtf8(bytes);
     QCOMPARE(text.count(QStringLiteral("\r\n")), 5);
     QVERIFY(text.contains(QStringLiteral("\"bread, milk\"")));
+  }
+
+  // The Excel item of the grid's menu: the month's entries with amounts as
+  // numbers, the ten totals under them.
+  void excelOfTheMonth() {
+    if (!XlsxExportAvailable() || !XlsxImportAvailable())
+      QSKIP("built without the Excel libraries");
+    w->sg1->setCurrentIndex(w->sg1->model()->index(2, 0));
+    const QString path = h->root.filePath("month.xlsx");
+    h->prompter.saveFiles.enqueue(path);
+    QVERIFY(w->exportActions->xlsxAction()->isEnabled());
+    w->exportActions->xlsxAction()->trigger();
+    QVERIFY(h->prompter.messages.isEmpty());
+    QCOMPARE(h->prompter.saveFilters.last(), QStringLiteral("Excel|*.xlsx"));
+    const ImportSheet sheet = ReadImportFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    QCOMPARE(sheet.rows[0].cells[0], LedgerTable::HeaderText(0));
+    QStringList amounts;
+    for (const ImportRow &r : sheet.rows) amounts << r.cells.value(0);
+    QVERIFY2(amounts.contains(QStringLiteral("2500000")), qPrintable(amounts.join(' ')));
+    QVERIFY(!amounts.contains(QStringLiteral("500000")));  // mordad is another month
   }
 
   void pdfOfTheMonthWithItsTotals_data() {

@@ -573,9 +573,10 @@ class TestMainWindow : public QObject {
   }
 
   void conversionFailureShowsTheErrorBoxAndGoesOn() {
-    SetDecimalSeparator(QLatin1Char('/'));
-    enter(2, QStringLiteral("1.5"));
-    QCOMPARE(t->cell(0, 1), QStringLiteral("1.5"));
+    // An amount that does not read, a lone "-" (a "." reads as the point in
+    // every locale now, so "1.5" no longer serves here).
+    enter(2, QStringLiteral("1"));
+    t->setCell(0, 1, QStringLiteral("-"));
     QVERIFY(h->prompter.errors.isEmpty());
     // The next picture reads the amount: the error box, then the program goes on.
     w->categoryButton(3)->click();
@@ -583,7 +584,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w->isVisible());
     w->categoryButton(3)->click();
     QCOMPARE(h->prompter.errors.size(), 2);
-    SetDecimalSeparator(QLatin1Char('.'));
+    t->setCell(0, 1, QStringLiteral("1.5"));
     w->categoryButton(3)->click();
     QCOMPARE(t->cell(LedgerTable::Heading, t->rowCount() - 1), NewEntryHeading(3));
   }

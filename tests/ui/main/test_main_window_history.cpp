@@ -4,6 +4,7 @@
 #include "app/book_saver.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
+#include "reports/report_xlsx.h"
 #include "support/app_harness.h"
 #include "support/table_shot.h"
 #include "ui/main/ledger_grid_model.h"
@@ -248,11 +249,14 @@ class TestMainWindowHistory : public QObject {
     QTRY_VERIFY(w->pm_sg1->isVisible());
     QStringList items;
     for (QAction *a : w->pm_sg1->actions()) items << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(items, QStringList({QStringLiteral("تکرار در ماه انتخاب شده"),
-                                 QStringLiteral("تکرار ماه قبل"), "-", QStringLiteral("برگرداندن"),
-                                 QStringLiteral("انجام دوباره"), "-", QStringLiteral("رونوشت"),
-                                 QStringLiteral("ذخیره به صورت CSV…"), "-", QStringLiteral("چاپ…"),
-                                 QStringLiteral("ذخیره به صورت PDF…")}));
+    QCOMPARE(items, QStringList(
+                        {QStringLiteral("تکرار در ماه انتخاب شده"), QStringLiteral("تکرار ماه قبل"),
+                         "-", QStringLiteral("برگرداندن"), QStringLiteral("انجام دوباره"), "-",
+                         QStringLiteral("رونوشت"), QStringLiteral("ذخیره به صورت CSV…"), "-",
+                         QStringLiteral("چاپ…"), QStringLiteral("ذخیره به صورت PDF…"),
+                         (XlsxExportAvailable()
+                              ? QStringLiteral("ذخیره به صورت Excel…")
+                              : QStringLiteral("ذخیره به صورت Excel (در این نسخه برنامه نیست)"))}));
     QCOMPARE(w->pm_sg1->layoutDirection(), Qt::RightToLeft);
     // At the current cell's middle, not at the pointer (the screen may push
     // it sideways).
