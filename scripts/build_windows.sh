@@ -53,9 +53,10 @@ grep -q 'CMAKE_SYSTEM_NAME "Windows"' "$build"/CMakeFiles/*/CMakeSystem.cmake ||
   fail "the Windows build does not target Windows"
 
 # The two programs, and the unit tests that scripts/check_windows.sh runs
-# under Wine: those of the core that need no second program beside them.
+# under Wine: those of the core that need no second program beside them
+# (test_book_guard's lock tests are POSIX-only).
 tests=(test_solar_calendar test_amount_text test_ansi_codec test_ledger_table test_ledger_file
-  test_ledger_history test_book_guard test_book_saver test_settings_store test_restore
+  test_ledger_history test_book_saver test_settings_store test_restore
   test_statement test_comparison test_chart_data test_file_filter)
 cmake --build "$build" -j "$jobs" --target kazhvan kazhvan-tool "${tests[@]}"
 printf '%s\n' "${tests[@]}" >"$build/wine-tests.txt"
