@@ -136,8 +136,36 @@ void BM_UndoRepeat(benchmark::State &state) {
   state.counters["entries"] = double(n);
 }
 
+// Deleting the third entry of the book: the rows below move up by one, the
+// totals follow and the history keeps the row.
+void BM_DeleteLineNearTop(benchmark::State &state) {
+  Desk desk(int(state.range(0)));
+  for (auto _ : state) {
+    desk.table.setCurrent(0, 3);
+    desk.editor.N13Click();
+    state.PauseTiming();
+    desk.editor.Undo();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(state.range(0));
+}
+
+void BM_UndoDeleteLine(benchmark::State &state) {
+  Desk desk(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    desk.table.setCurrent(0, 3);
+    desk.editor.N13Click();
+    state.ResumeTiming();
+    desk.editor.Undo();
+  }
+  state.counters["rows"] = double(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeleteLineNearTop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoDeleteLine)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoDeleteAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoDeleteAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAllRecorded)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "ui/fonts.h"
 
 #include <QDir>
@@ -100,6 +101,9 @@ void Tfm_findpath::showEvent(QShowEvent *event) {
 void Tfm_findpath::FormShow() {
   registered_ = false;
   const int mode = state_.passwordMode;
+  // At start-up the proposed folder may not exist yet: it is made when it
+  // is taken.
+  proposal_ = mode == 0 ? state_.dataFolder : QString();
   label11->setText(mode == 1 ? kHintMove : mode == 2 ? kHintCopy : kHintStartUp);
   Edit1->setText(state_.dataFolder);
   const bool copy = mode == 2;
@@ -119,6 +123,11 @@ void Tfm_findpath::Button2Click() {
 
 void Tfm_findpath::bt_sabtClick() {
   const QString folder = Edit1->text();
+  if (!folder.isEmpty() && folder == proposal_ && !IsExistingFolder(folder)) {
+    // The user's own, as every folder the program makes.
+    FileFailure failure;
+    MakePrivateFolder(QDir::cleanPath(folder), failure);
+  }
   if (!IsExistingFolder(folder)) return;
   // As it is stored: a relative folder made absolute, so that this run and
   // the next start mean the same folder.

@@ -57,6 +57,7 @@ class Tfm_findpath : public QDialog {
   SettingsStore &store_;
   Prompter &prompter_;
   bool registered_ = false;
+  QString proposal_;  // the folder proposed at start-up, made when taken
   std::function<bool(const QString &)> mayWriteIn_;
   std::function<void(const QString &, const SaveResult &)> written_;
   std::function<int()> backupDay_;

@@ -208,9 +208,10 @@ void BookSaver::markUnsaved() {
   timer_.start();
 }
 
-void BookSaver::bookLoaded(bool mayReplace) {
+void BookSaver::bookLoaded(bool mayReplace, const LedgerFileInfo *read) {
   waitForBackground();
-  known_ = FileFingerprint::Of(state_.ledgerPath);
+  known_ = read ? FileFingerprint::OfRead(state_.ledgerPath, read->fileSize, read->md5)
+                : FileFingerprint::Of(state_.ledgerPath);
   rememberFolder();
   dirty_ = false;
   failureReported_ = false;

@@ -60,7 +60,9 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // After the book was read. With mayReplace false (a book that could not
   // be read whole nor kept aside), no save replaces the file unless the
   // user chooses so at exit.
-  void bookLoaded(bool mayReplace);
+  // `read`: what the load took of the file (its size and digest), so that
+  // the book need not be read a second time for its fingerprint.
+  void bookLoaded(bool mayReplace, const LedgerFileInfo *read = nullptr);
   // Before the book is written into another folder: true when no other
   // program has a book open there (the lock there is then held until
   // bookMoved); otherwise the user is told who has it.
@@ -142,6 +144,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void rowCountChanged(int, int) override { changed(); }
   void headerFixedChanged() override { changed(); }
   void tableReset() override { changed(); }
+  void rowRemoved(int) override { changed(); }
+  void rowInserted(int) override { changed(); }
   void currentChanged(int, int) override { activity(); }
 
   void changed();

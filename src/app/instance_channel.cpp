@@ -8,27 +8,48 @@
 InstanceChannel::InstanceChannel(QString serverName, QObject *parent)
     : QObject(parent), name_(std::move(serverName)) {}
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+  if (!thread_) return;
+  QObject *worker = worker_;
+  QMetaObject::invokeMethod(
+      worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+  thread_->quit();
+  thread_->wait();
+}
 
 bool InstanceChannel::listen(std::function<void()> onLaterStart) {
   onLaterStart_ = std::move(onLaterStart);
-  if (!server_) {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-      while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        // The answer tells the later start that a living copy heard it.
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        socket->write("ok\n");
-        socket->flush();
-        socket->disconnectFromServer();
-        if (onLaterStart_) onLaterStart_();
-      }
-    });
-  }
-  if (server_->isListening()) return true;
-  QLocalServer::removeServer(name_);
-  return server_->listen(name_);
+  if (thread_) return listening_;
+  thread_ = std::make_unique<QThread>();
+  worker_ = new QObject;
+  worker_->moveToThread(thread_.get());
+  thread_->start();
+  QObject *worker = worker_;
+  QMetaObject::invokeMethod(
+      worker,
+      [this, worker] {
+        auto *server = new QLocalServer(worker);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
+          while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write("ok\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            // The window comes forward on the window's own thread.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                  if (onLaterStart_) onLaterStart_();
+                },
+                Qt::QueuedConnection);
+          }
+        });
+        QLocalServer::removeServer(name_);
+        listening_ = server->listen(name_);
+      },
+      Qt::BlockingQueuedConnection);
+  return listening_;
 }
 
 bool InstanceChannel::Wake(const QString &serverName, int timeoutMs) {

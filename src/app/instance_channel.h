@@ -4,13 +4,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QLocalServer;
+class QThread;
 
 // How a later start of the program reaches the running copy: a local socket
 // (a named pipe on Windows) that the running copy listens on. Any connection
 // means "come to the front"; the running copy answers "ok", so that a later
-// start can tell a living copy from a stopped or hung one.
+// start can tell a living copy from a stopped one. The answer comes from a
+// thread of its own, so that a copy still building its windows answers too.
 class InstanceChannel : public QObject {
   Q_OBJECT
  public:
@@ -25,6 +27,8 @@ class InstanceChannel : public QObject {
 
  private:
   QString name_;
-  QLocalServer *server_ = nullptr;
+  std::unique_ptr<QThread> thread_;
+  QObject *worker_ = nullptr;  // lives in thread_, with the server
+  bool listening_ = false;
   std::function<void()> onLaterStart_;
 };

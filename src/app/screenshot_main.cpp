@@ -2,10 +2,13 @@
 // documentation: kazhvan-screenshot <file.png>
 // With "menu" after the file, the grid's context menu is open over a few
 // selected entries and the picture is taken from the screen, frame and menu
-// included: run it on a real display with a window manager.
+// included: run it on a real display with a window manager. With "hold" the
+// window stays on the screen for a few seconds, to be photographed from
+// outside (the whole desktop, task bar and all).
 
 #include "app/application.h"
 #include "app/settings_store.h"
+#include "dialogs/tfm_help.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
 #include "ui/fonts.h"
@@ -23,6 +26,8 @@ int main(int argc, char **argv) {
   if (argc < 2) return 2;
   const QString out = QString::fromLocal8Bit(argv[1]);
   const bool withMenu = argc > 2 && QByteArray(argv[2]) == "menu";
+  const bool hold = argc > 2 && QByteArray(argv[2]) == "hold";
+  const bool guide = argc > 2 && QByteArray(argv[2]) == "guide";
   QApplication::setLayoutDirection(Qt::RightToLeft);
   QApplication::setFont(UiFont(13));
 
@@ -70,6 +75,23 @@ int main(int argc, char **argv) {
   Tfm_main &window = program.fm_main();
   window.show();
   QObject::connect(&window, &Tfm_main::startupFinished, [&] {
+    if (guide) {
+      window.NHelpClick();
+      QTimer::singleShot(1500, [&] {
+        window.fm_help()->grab().save(out);
+        window.hide();
+        QApplication::quit();
+      });
+      return;
+    }
+    if (hold) {
+      const int seconds = argc > 3 ? QByteArray(argv[3]).toInt() : 6;
+      QTimer::singleShot(1000 * seconds, [&] {
+        window.hide();
+        QApplication::quit();
+      });
+      return;
+    }
     if (!withMenu) {
       QTimer::singleShot(500, [&] {
         window.grab().save(out);

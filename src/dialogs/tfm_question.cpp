@@ -3,11 +3,17 @@
 
 #include "ui/fonts.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 // "بلي" and "خير" are written with the Arabic Yeh, as the program always had them.
@@ -17,6 +23,48 @@ const QString kCancel = QStringLiteral("انصراف");
 const QString kTitle = QStringLiteral("سوال؟");
 
 }  // namespace
+
+// While the question is open, keys meant for any other window come to it:
+// typed ahead of the box (a fast typist, keys still on their way), they must
+// neither reach the entry behind it nor be lost. Keys that come after the
+// answer, before the asking operation has done its work, wait for it: they
+// are meant for what the answer brings (the new line's amount).
+class Tfm_question::KeysToQuestion : public QObject {
+ public:
+  explicit KeysToQuestion(Tfm_question &dialog) : dialog_(dialog) {
+    qApp->installEventFilter(this);
+  }
+  ~KeysToQuestion() override {
+    qApp->removeEventFilter(this);
+    // Delivered once the operation that asked has run to its end.
+    for (auto &[target, key] : waiting_)
+      if (target) QCoreApplication::postEvent(target, key.release());
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget == &dialog_ || dialog_.isAncestorOf(widget)) return false;
+    if (type == QEvent::ShortcutOverride) return true;  // no shortcut of the window behind
+    const auto *key = static_cast<QKeyEvent *>(event);
+    auto copy = std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                            key->isAutoRepeat(), ushort(key->count()));
+    if (!dialog_.isVisible()) {
+      waiting_.emplace_back(QPointer<QWidget>(widget), std::move(copy));
+      return true;
+    }
+    QWidget *target = dialog_.focusWidget() ? dialog_.focusWidget() : &dialog_;
+    QCoreApplication::sendEvent(target, copy.get());
+    return true;
+  }
+
+ private:
+  Tfm_question &dialog_;
+  std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QKeyEvent>>> waiting_;
+};
 
 Tfm_question::Tfm_question(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -73,6 +121,7 @@ int Tfm_question::AskQuestion(int kind, int defaultButton, bool showCancel) {
   QuestionDefault = defaultButton;
   QuestionShowCancel = showCancel;
   QuestionAnswer = 0;
+  KeysToQuestion keys(*this);
   exec();
   return QuestionAnswer;
 }
@@ -110,6 +159,8 @@ void Tfm_question::FormShow() {
     first = btn_no;
   for (QPushButton *b : {btn_yes, Btn_esc, btn_no}) b->setDefault(b == first);
   if (first && first->isVisibleTo(this)) first->setFocus(Qt::OtherFocusReason);
+  // The keyboard comes here at once, not when the window manager gets to it.
+  activateWindow();
 }
 
 void Tfm_question::Answer(int answer) {

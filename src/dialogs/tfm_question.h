@@ -37,6 +37,7 @@ class Tfm_question : public QDialog {
 
  private:
   void FormShow();
+  class KeysToQuestion;
   // True when the key was taken by the dialog's own key rules.
   bool FormKeyDown(QKeyEvent *event);
   void Answer(int answer);

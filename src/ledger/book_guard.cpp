@@ -44,6 +44,19 @@ FileFingerprint FileFingerprint::Of(const QString &path) {
   return f;
 }
 
+FileFingerprint FileFingerprint::OfRead(const QString &path, qint64 sizeRead,
+                                        const QByteArray &md5) {
+  const QFileInfo info(path);
+  if (md5.isEmpty() || !info.exists() || info.size() != sizeRead) return Of(path);
+  FileFingerprint f;
+  f.exists = true;
+  f.size = info.size();
+  f.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+  f.hash = md5;
+  f.readable = true;
+  return f;
+}
+
 bool FileFingerprint::sameAs(const FileFingerprint &other) const {
   if (!exists || !other.exists) return exists == other.exists;
   // Bytes that could not be read cannot be vouched for.
@@ -158,6 +171,9 @@ qint64 MTimeMs(const struct stat &st) {
 
 }  // namespace
 
+// Whether this process holds that file as a lock under a name other than path.
+static bool HeldElsewhere(quint64 device, quint64 inode, const QString &path);
+
 // A lock file as this program found it.
 struct BookLock::Seen {
   bool exists = false;
@@ -195,6 +211,10 @@ BookLock::Seen BookLock::Seen::Of(const QString &path, bool probeFlock) {
   seen.modifiedMs = MTimeMs(st);
   if (const passwd *pw = getpwuid(st.st_uid)) seen.owner = QString::fromLocal8Bit(pw->pw_name);
   if (!seen.regular) return seen;
+  // This process's own lock under another name is not opened: where the
+  // filesystem keeps holds per process (NFS), closing any opening of the
+  // file would let go of the holder's.
+  if (HeldElsewhere(seen.device, seen.inode, path)) return seen;
   // Never through a link, and never waiting on a pipe put in its place.
   const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return seen;
@@ -263,6 +283,23 @@ std::vector<std::weak_ptr<BookLock::Held>> &HeldLocks() {
   return locks;
 }
 }  // namespace
+
+static bool HeldElsewhere(quint64 device, quint64 inode, const QString &path) {
+#if defined(Q_OS_UNIX)
+  std::lock_guard<std::mutex> guard(HeldMutex());
+  for (const auto &weak : HeldLocks()) {
+    const std::shared_ptr<BookLock::Held> held = weak.lock();
+    if (held && held->device == device && held->inode == inode &&
+        QFileInfo(held->path).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+      return true;
+  }
+#else
+  Q_UNUSED(device);
+  Q_UNUSED(inode);
+  Q_UNUSED(path);
+#endif
+  return false;
+}
 
 bool BookLock::Held::atPath() const {
 #if defined(Q_OS_UNIX)

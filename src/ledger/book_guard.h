@@ -20,6 +20,10 @@ struct FileFingerprint {
 
   // Reads the whole file once.
   static FileFingerprint Of(const QString &path);
+  // The file as it is now, with the digest of the bytes just read from it
+  // (the reading took it on the way): no second reading when the size still
+  // agrees with what was read, else the same as Of().
+  static FileFingerprint OfRead(const QString &path, qint64 sizeRead, const QByteArray &md5);
   // The same file: both missing, or the same size, time and bytes.
   bool sameAs(const FileFingerprint &other) const;
 };

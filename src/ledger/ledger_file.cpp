@@ -6,6 +6,7 @@
 #include "text/ansi_codec.h"
 #include "text/bidi_text.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,8 @@ class ByteSource {
   // Back to the first byte.
   bool rewind() {
     begin_ = 0;
+    hash_.reset();
+    hashed_ = 0;
     if (!device_) return true;
     end_ = 0;
     base_ = 0;
@@ -184,11 +187,23 @@ class ByteSource {
         eof_ = true;
         break;
       }
+      // The book's fingerprint is taken on the way, not in a second reading.
+      hash_.addData(QByteArrayView(buffer_.constData() + end_, qsizetype(n)));
+      hashed_ += n;
       end_ += n;
     }
     return end_ - begin_;
   }
 
+ public:
+  // The MD5 of every byte of the device, when the reading went through all
+  // of them in one pass; empty otherwise.
+  QByteArray digestOfAll() const {
+    if (!device_ || failed_ || hashed_ != size_) return {};
+    return hash_.result();
+  }
+
+ private:
   const char *data_ = nullptr;
   QIODevice *device_ = nullptr;
   qint64 chunk_ = 0;
@@ -198,6 +213,8 @@ class ByteSource {
   qint64 base_ = 0;   // file offset of data()[0]
   qint64 size_ = 0;
   bool eof_ = false;
+  QCryptographicHash hash_{QCryptographicHash::Md5};
+  qint64 hashed_ = 0;
   bool failed_ = false;
 };
 
@@ -507,6 +524,7 @@ LoadStatus LoadLedgerFromDevice(QIODevice &device, LedgerTable &table, qint32 &s
   EmptyTable(table);
   ByteSource in(&device, chunkBytes);
   const LoadStatus status = Parse(in, table, storedPassword, info);
+  if (info) info->md5 = in.digestOfAll();
   return in.failed() ? LoadStatus::Damaged : status;
 }
 
@@ -662,7 +680,8 @@ void MakeDailyBackup(const QByteArray &bytes, const QString &bookPath, const Bac
 QString LinkedBookMessage(const QString &path) {
   return QStringLiteral(
              "فایل اطلاعات %1 پیوندی به فایلی در جای دیگر است. برای نگهداری از اطلاعات، برنامه "
-             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در این "
+             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در "
+             "این "
              "پوشه "
              "بگذارید.")
       .arg(NativePath(path));

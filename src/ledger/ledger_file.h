@@ -2,6 +2,7 @@
 
 #include "ledger/ledger_table.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
@@ -50,6 +51,9 @@ struct LedgerFileInfo {
   qint32 password = 0;       // the password field as read, typeable or not
   qint64 fileSize = 0;
   qint64 cellsEnd = 0;  // where the reading stopped; fileSize when the file read whole
+  // The MD5 of all the file's bytes, taken while reading it: empty unless
+  // the reading went through every byte once (a whole file read from disk).
+  QByteArray md5;
 };
 
 // Replaces the table and the password with the file's contents, inside one

@@ -84,7 +84,7 @@ std::optional<LedgerHistory::Place> LedgerHistory::redo() {
 void LedgerHistory::clear() {
   undo_.clear();
   redo_.clear();
-  writes_ = 0;
+  bytes_ = 0;
   foreignChange_ = false;
   notifyChanged();
 }
@@ -109,6 +109,7 @@ LedgerHistory::Step &LedgerHistory::tidyStep() {
 }
 
 void LedgerHistory::cellWritten(int column, int row, QString &&before, const QString &after) {
+  if (route() == Route::Pending && pending_.move) splitPending();
   auto record = [&](Step &step) {
     if (!step.cells.empty() && step.cells.back().row == row && step.cells.back().column == column) {
       step.cells.back().after = after;
@@ -127,7 +128,7 @@ void LedgerHistory::cellWritten(int column, int row, QString &&before, const QSt
     case Route::Tidy:
       // With nothing to undo or redo, nothing needs taking back.
       if (!canUndo() && !canRedo()) return;
-      if (record(tidyStep())) ++writes_;
+      if (record(tidyStep())) bytes_ += BytesOf(undo_.back().cells.back());
       return;
     case Route::Implicit:
       beginAction(Place{column, row});
@@ -138,6 +139,7 @@ void LedgerHistory::cellWritten(int column, int row, QString &&before, const QSt
 }
 
 void LedgerHistory::rowCountWritten(int before, int after) {
+  if (route() == Route::Pending && pending_.move) splitPending();
   auto record = [&](Step &step) {
     if (step.countBefore < 0) step.countBefore = before;
     step.countAfter = after;
@@ -159,6 +161,87 @@ void LedgerHistory::rowCountWritten(int before, int after) {
       endAction();
       return;
   }
+}
+
+void LedgerHistory::rowRemoved(int row, int countBefore, LedgerTable::Cells &&cells) {
+  RowMove move{true, qint32(row), qint32(countBefore), std::move(cells)};
+  switch (route()) {
+    case Route::Ignore:
+      if (!applying_) foreignChange_ = true;
+      return;
+    case Route::Pending:
+      if (pending_.move) splitPending();
+      if (pending_.empty())
+        pending_.move = std::move(move);
+      else
+        recordRemovalAsWrites(pending_, std::move(move));
+      return;
+    case Route::Tidy: {
+      if (!canUndo() && !canRedo()) return;
+      Step &tidy = tidyStep();
+      const size_t had = tidy.cells.size();
+      recordRemovalAsWrites(tidy, std::move(move));
+      for (size_t i = had; i < tidy.cells.size(); ++i) bytes_ += BytesOf(tidy.cells[i]);
+      return;
+    }
+    case Route::Implicit:
+      beginAction(std::nullopt);
+      pending_.move = std::move(move);
+      endAction();
+      return;
+  }
+}
+
+void LedgerHistory::rowInserted(int row, int countBefore) {
+  // Only an undo of a removal inserts rows; anyone else's insertion is
+  // kept the same way, as the row that came.
+  if (applying_) return;
+  LedgerTable::Cells cells;
+  for (int c = 0; c < LedgerTable::kColumns; ++c) cells[size_t(c)] = table_.cell(c, row);
+  RowMove move{false, qint32(row), qint32(countBefore), std::move(cells)};
+  if (route() == Route::Ignore) {
+    foreignChange_ = true;
+    return;
+  }
+  if (route() == Route::Pending) {
+    if (!pending_.empty()) splitPending();
+    pending_.move = std::move(move);
+    return;
+  }
+  beginAction(std::nullopt);
+  pending_.move = std::move(move);
+  endAction();
+}
+
+void LedgerHistory::splitPending() {
+  // A step with a row move holds nothing else: what the action does after
+  // it becomes a step of its own.
+  Step step = std::move(pending_);
+  pending_ = Step{};
+  pending_.cell = step.cell;
+  pending_.before = cursor();
+  if (step.empty()) return;
+  step.after = step.cell ? *step.cell : cursor();
+  step.open = false;
+  push(std::move(step));
+}
+
+void LedgerHistory::recordRemovalAsWrites(Step &step, RowMove &&move) {
+  // The table has moved the rows already: what each row held before is the
+  // row above it now (the removed row's own cells for the first), and what
+  // it holds after is itself; the last row in sight was left empty.
+  const int row = move.row, count = move.countBefore;
+  auto push = [&](int r, int c, QString before, const QString &after) {
+    if (before != after) step.cells.push_back({qint32(r), qint32(c), std::move(before), after});
+  };
+  for (int r = row; r < count; ++r) {
+    for (int c = 0; c < LedgerTable::kColumns; ++c) {
+      QString before = r == row ? move.cells[size_t(c)] : table_.cell(c, r - 1);
+      push(r, c, std::move(before), r < count - 1 ? table_.cell(c, r) : QString());
+    }
+  }
+  if (step.countBefore < 0) step.countBefore = count;
+  step.countAfter = count - 1;
 }
 
 void LedgerHistory::tableReplaced() {
@@ -198,8 +281,8 @@ void LedgerHistory::endAction() {
         if (last && last->row == w.row && last->column == w.column) {
           last->after = std::move(w.after);
         } else {
+          bytes_ += BytesOf(w);
           top.cells.push_back(std::move(w));
-          ++writes_;
         }
       }
       if (step.countBefore >= 0) {
@@ -216,9 +299,9 @@ void LedgerHistory::endAction() {
 
 void LedgerHistory::push(Step &&step) {
   sealTop();
-  for (const Step &s : redo_) writes_ -= qint64(s.cells.size());
+  for (const Step &s : redo_) bytes_ -= BytesOf(s);
   redo_.clear();
-  writes_ += qint64(step.cells.size());
+  bytes_ += BytesOf(step);
   undo_.push_back(std::move(step));
   trim();
   notifyChanged();
@@ -235,13 +318,21 @@ void LedgerHistory::sealTop() {
 void LedgerHistory::takeBackTidying() {
   while (!undo_.empty() && undo_.back().tidy) {
     apply(undo_.back(), false);
-    writes_ -= qint64(undo_.back().cells.size());
+    bytes_ -= BytesOf(undo_.back());
     undo_.pop_back();
   }
 }
 
 void LedgerHistory::apply(const Step &step, bool forward) {
   Raised applying(applying_);
+  if (step.move) {
+    const RowMove &m = *step.move;
+    if (m.removed == forward)
+      table_.removeRow(m.row);
+    else
+      table_.insertRow(m.row, m.cells);
+    return;
+  }
   // The cells and the row count are independent, so the order is free: a
   // shrinking count goes first and a growing one last, so that cells of rows
   // out of sight change without a notice to anyone.
@@ -264,10 +355,31 @@ void LedgerHistory::apply(const Step &step, bool forward) {
 }
 
 void LedgerHistory::trim() {
-  while (writes_ > limit_ && undo_.size() > 1) {
-    writes_ -= qint64(undo_.front().cells.size());
+  bool dropped = false;
+  while (bytes_ > limit_ && undo_.size() > 1) {
+    bytes_ -= BytesOf(undo_.front());
+    dropped = dropped || !undo_.front().tidy;
     undo_.pop_front();
   }
+  if (dropped && !forgotSteps_) {
+    forgotSteps_ = true;
+    if (forgot_) forgot_();
+  }
+}
+
+qint64 LedgerHistory::BytesOf(const CellWrite &write) {
+  // Each text's own block, whether or not the table shares it.
+  auto text = [](const QString &t) { return t.isNull() ? 0 : 32 + 2 * qint64(t.capacity()); };
+  return qint64(sizeof(CellWrite)) + text(write.before) + text(write.after);
+}
+
+qint64 LedgerHistory::BytesOf(const Step &step) {
+  qint64 bytes = qint64(sizeof(Step)) +
+                 qint64(step.cells.capacity() - step.cells.size()) * qint64(sizeof(CellWrite));
+  for (const CellWrite &w : step.cells) bytes += BytesOf(w);
+  if (step.move)
+    for (const QString &t : step.move->cells) bytes += 32 + 2 * qint64(t.capacity());
+  return bytes;
 }
 
 LedgerHistory::Place LedgerHistory::cursor() const {

@@ -25,6 +25,11 @@
 //   apart and taken back before the next undo or redo, so both stay exact.
 // - A change inside a bulk update outside any action (a load, a restore)
 //   replaces the book: the history starts again.
+// - A deleted line (LedgerTable::removeRow) is kept as the row and where it
+//   was, not as the writes of the rows that moved up: a step of its own.
+//
+// The steps are bounded by the memory they hold, in bytes. When the oldest
+// must go, the forget handler is told (once per run), so the user can be.
 class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listener {
  public:
   struct Place {
@@ -74,10 +79,15 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
   // Called whenever canUndo() or canRedo() may have changed.
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
-  // Steps holding more cell writes than this together lose their oldest
-  // (about 250 MB of history at most).
-  static constexpr qint64 kMaxWrites = 4'000'000;
-  void setWriteLimit(qint64 writes) { limit_ = writes; }
+  // Called once, the first time old steps had to be forgotten.
+  void setForgetHandler(std::function<void()> handler) { forgot_ = std::move(handler); }
+  bool forgotSteps() const { return forgotSteps_; }
+
+  // Steps holding more than this together lose their oldest. Taking back
+  // "every entry deleted" of a book of a million entries takes about 400 MB.
+  static constexpr qint64 kMaxBytes = qint64(768) << 20;
+  void setByteLimit(qint64 bytes) { limit_ = bytes; }
+  qint64 bytesHeld() const { return bytes_; }
   // A step writing more cells in sight than this is put back inside one
   // bulk update.
   static constexpr int kBulkFrom = 64;
@@ -89,24 +99,36 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
     QString before;
     QString after;
   };
+  // A line deleted (removed) or brought back by the table's row moves.
+  struct RowMove {
+    bool removed = true;
+    qint32 row = 0;
+    qint32 countBefore = 0;
+    LedgerTable::Cells cells;
+  };
   struct Step {
     std::vector<CellWrite> cells;
-    int countBefore = -1;  // -1: the count did not change
+    std::optional<RowMove> move;  // then nothing else
+    int countBefore = -1;         // -1: the count did not change
     int countAfter = -1;
     Place before, after;
     std::optional<Place> cell;  // made for this cell; may grow while open
     bool open = false;          // may still grow
     bool tidy = false;          // the save's tidying, not the user's
-    bool empty() const { return cells.empty() && countBefore < 0; }
+    bool empty() const { return cells.empty() && countBefore < 0 && !move; }
   };
 
   // LedgerTable::Journal
   void cellWritten(int column, int row, QString &&before, const QString &after) override;
   void rowCountWritten(int before, int after) override;
   void tableReplaced() override;
+  void rowRemoved(int row, int countBefore, LedgerTable::Cells &&cells) override;
+  void rowInserted(int row, int countBefore) override;
   // LedgerTable::Listener
   void currentChanged(int oldColumn, int oldRow) override;
   void tableReset() override;
+  void rowRemoved(int) override {}
+  void rowInserted(int) override {}
 
   enum class Route { Ignore, Pending, Tidy, Implicit };
   Route route() const;
@@ -118,6 +140,11 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
   void takeBackTidying();
   void apply(const Step &step, bool forward);
   void trim();
+  static qint64 BytesOf(const Step &step);
+  static qint64 BytesOf(const CellWrite &write);
+  // The removal as the writes it stands for, into a step that holds more.
+  void recordRemovalAsWrites(Step &step, RowMove &&move);
+  void splitPending();
   Place cursor() const;
   void notifyChanged();
 
@@ -128,7 +155,9 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
   int depth_ = 0;
   bool applying_ = false;
   bool foreignChange_ = false;
-  qint64 writes_ = 0;  // cell writes held by all steps
-  qint64 limit_ = kMaxWrites;
+  qint64 bytes_ = 0;  // held by all steps but the pending one
+  qint64 limit_ = kMaxBytes;
+  bool forgotSteps_ = false;
   std::function<void()> changed_;
+  std::function<void()> forgot_;
 };

@@ -1,6 +1,8 @@
 #include "ledger/ledger_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 const QString &EmptyText() {
@@ -121,6 +123,92 @@ void LedgerTable::setRowCount(int count) {
     currentRow_ = rowCount_ - 1;
     notify([&](Listener *l) { l->currentChanged(currentColumn_, oldRow); });
   }
+}
+
+namespace {
+// Qt's texts may be moved in memory as bytes, as Qt's own containers move
+// them: a deletion in a book of a million rows then moves its rows at the
+// speed of memory instead of four text assignments a row.
+static_assert(QTypeInfo<QString>::isRelocatable);
+
+template <typename Row>
+void RelocateRows(Row *to, const Row *from, size_t count) {
+  std::memmove(static_cast<void *>(to), static_cast<const void *>(from), count * sizeof(Row));
+}
+}  // namespace
+
+LedgerTable::RowStore::Block &LedgerTable::RowStore::writableBlock(size_t block) {
+  // The same unsharing as a write of one of its rows.
+  writable(block << kBlockBits);
+  return *blocks_[block];
+}
+
+LedgerTable::Row LedgerTable::RowStore::removeAndShiftUp(size_t row, size_t end) {
+  Row removed = std::move(writable(row));
+  const size_t first = row >> kBlockBits, last = (end - 1) >> kBlockBits;
+  for (size_t b = first; b <= last; ++b) {
+    Block &block = writableBlock(b);
+    const size_t lo = b == first ? (row & (kBlock - 1)) : 0;
+    const size_t hi = b == last ? ((end - 1) & (kBlock - 1)) : kBlock - 1;
+    // block[lo] holds nothing (moved out, or carried up into the block
+    // before): the rows after it slide over it.
+    block[lo].~Row();
+    RelocateRows(&block[lo], &block[lo + 1], hi - lo);
+    if (b < last) {
+      // The next block's first row comes up into this block's last place.
+      Block &next = writableBlock(b + 1);
+      RelocateRows(&block[hi], &next[0], 1);
+      new (&next[0]) Row();
+    } else {
+      new (&block[hi]) Row();
+    }
+  }
+  return removed;
+}
+
+void LedgerTable::RowStore::shiftDownAndPut(size_t row, size_t end, Row &&cells) {
+  const size_t first = row >> kBlockBits, last = end >> kBlockBits;
+  for (size_t b = last + 1; b-- > first;) {
+    Block &block = writableBlock(b);
+    const size_t lo = b == first ? (row & (kBlock - 1)) : 0;
+    const size_t hi = b == last ? (end & (kBlock - 1)) : kBlock - 1;
+    // block[hi] is free: the empty row at `end`, or carried down into the
+    // block after.
+    if (b == last) block[hi].~Row();
+    RelocateRows(&block[lo + 1], &block[lo], hi - lo);
+    if (b > first) {
+      Block &before = writableBlock(b - 1);
+      RelocateRows(&block[0], &before[kBlock - 1], 1);
+    } else {
+      new (&block[lo]) Row(std::move(cells));
+    }
+  }
+}
+
+void LedgerTable::removeRow(int row) {
+  const int count = rowCount_;
+  if (row < 1 || row > count - 2 || count <= 2) return;
+  if (int(rows_.size()) < count) rows_.resize(size_t(count));
+  Row removed = rows_.removeAndShiftUp(size_t(row), size_t(count));
+  rowCount_ = count - 1;
+  if (journal_) journal_->rowRemoved(row, count, std::move(removed));
+  notify([&](Listener *l) { l->rowRemoved(row); });
+  if (currentRow_ >= rowCount_) {
+    const int oldRow = currentRow_;
+    currentRow_ = rowCount_ - 1;
+    notify([&](Listener *l) { l->currentChanged(currentColumn_, oldRow); });
+  }
+}
+
+void LedgerTable::insertRow(int row, const Cells &cells) {
+  const int count = rowCount_;
+  if (row < 1 || row > count) return;
+  if (int(rows_.size()) < count + 1) rows_.resize(size_t(count) + 1);
+  // The row after the last in sight is the one a removal left empty.
+  rows_.shiftDownAndPut(size_t(row), size_t(count), Row(cells));
+  rowCount_ = count + 1;
+  if (journal_) journal_->rowInserted(row, count);
+  notify([&](Listener *l) { l->rowInserted(row); });
 }
 
 void LedgerTable::setCurrent(int column, int row) {

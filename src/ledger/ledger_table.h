@@ -34,7 +34,14 @@ class LedgerTable {
     virtual void currentChanged(int /*oldColumn*/, int /*oldRow*/) {}
     virtual void headerFixedChanged() {}
     virtual void tableReset() {}
+    // removeRow() and insertRow(): one row left or came back, the rows
+    // below it moved by one and the count changed by one. A listener that
+    // does not follow them one by one takes them as a reset.
+    virtual void rowRemoved(int /*row*/) { tableReset(); }
+    virtual void rowInserted(int /*row*/) { tableReset(); }
   };
+
+  using Cells = std::array<QString, 4>;
 
   // Told the old and the new text of every cell write and every change of
   // the row count, hidden rows and bulk updates included: what an undo
@@ -47,6 +54,10 @@ class LedgerTable {
     virtual void rowCountWritten(int before, int after) = 0;
     // The whole table was assigned from another.
     virtual void tableReplaced() {}
+    // removeRow(row) with the count it had before; `cells` are the row's.
+    virtual void rowRemoved(int row, int countBefore, Cells &&cells) = 0;
+    // insertRow(row, cells) with the count it had before.
+    virtual void rowInserted(int row, int countBefore) = 0;
   };
 
   // A new table: the header row and one empty entry row, header fixed.
@@ -85,6 +96,19 @@ class LedgerTable {
 
   // Empties every stored cell of the column and writes its header into row 0.
   void resetColumn(int column);
+
+  // Deletes an entry row the way the grid deletes its current line: the
+  // rows below it in sight move up one, the last row in sight is left empty
+  // and the count falls by one; rows out of sight stay where they are. It
+  // costs one move of the rows below, one notice and one journal entry, not
+  // a write per cell. Defined for rows 1 to rowCount() - 2 of a table with
+  // more than two rows (a deletion of the last row or of the only entry row
+  // is a few cell writes). The current row keeps its number.
+  void removeRow(int row);
+  // The exact inverse: the rows from `row` down to the last in sight move
+  // down one into the empty row after them, `row` takes `cells`, and the
+  // count grows by one.
+  void insertRow(int row, const Cells &cells);
 
   // Rows that hold stored cells, shown or not.
   int storedRows() const { return int(rows_.size()); }
@@ -128,7 +152,7 @@ class LedgerTable {
  private:
   using Row = std::array<QString, kColumns>;
   // The rows in blocks that copies of the table share until one of them
-  // writes into a block: a copy of a million rows costs a thousand shared
+  // writes into a block: a copy of a million rows costs four thousand shared
   // pointers, and a write copies the one block it lands in (a save takes
   // its copy without holding up the window).
   class RowStore {
@@ -147,7 +171,7 @@ class LedgerTable {
       size_ = std::exchange(other.size_, 0);
       return *this;
     }
-    static constexpr size_t kBlockBits = 10;
+    static constexpr size_t kBlockBits = 8;
     static constexpr size_t kBlock = size_t(1) << kBlockBits;
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -173,9 +197,16 @@ class LedgerTable {
       size_ = rows;
     }
     void reserve(size_t rows) { blocks_.reserve((rows + kBlock - 1) >> kBlockBits); }
+    // Takes row `row` out of rows row .. end - 1: those below it move up one
+    // and row end - 1 is left empty; rows from `end` on stay. Returns it.
+    Row removeAndShiftUp(size_t row, size_t end);
+    // The inverse: rows row .. end - 1 move down one over row `end` (empty),
+    // and `row` takes `cells`.
+    void shiftDownAndPut(size_t row, size_t end, Row &&cells);
 
    private:
     using Block = std::array<Row, kBlock>;
+    Block &writableBlock(size_t block);
     std::vector<std::shared_ptr<Block>> blocks_;
     size_t size_ = 0;
   };

@@ -161,6 +161,41 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &p
   for (const QGlyphRun &run : layout.glyphRuns()) painter.drawGlyphRun(origin, run);
 }
 
+// Only the lines of a text laid out from the top of `rect` that lie between
+// top and bottom: a row taller than a page puts on each page the lines of
+// its slice, and no others that a reader would find hidden under the clip.
+void DrawLinesWithin(QPainter &painter, const QRectF &rect, int flags, const QString &plain,
+                     double top, double bottom) {
+  if (plain.isEmpty()) return;
+  const QString text = IsolateSignedNumbers(plain);
+  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+  option.setTextDirection(painter.layoutDirection());
+  option.setWrapMode(QTextOption::WordWrap);
+  QTextLayout layout(text, painter.font(), painter.device());
+  layout.setTextOption(option);
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(rect.width());
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  const QPointF origin = rect.topLeft();
+  const bool picture =
+      painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const double lineTop = origin.y() + line.y();
+    if (lineTop < top - 0.5 || lineTop + line.height() > bottom + 0.5) continue;
+    if (!picture) {
+      line.draw(&painter, origin);
+      continue;
+    }
+    for (const QGlyphRun &run : line.glyphRuns()) painter.drawGlyphRun(origin, run);
+  }
+}
+
 // Where the lines of a cell's text end, from the top of its text, laid out
 // as DrawText lays them out for a right-to-left page.
 std::vector<double> LineBottoms(const QString &text, const QFont &font, const QPaintDevice &device,
@@ -267,7 +302,10 @@ SheetPages::SheetPages(const ReportSheet &sheet, const QPaintDevice &device, con
     if (bottom - y < 3 * firstLine && page.back().kind != Kind::Titles) startPage(true);
     double offset = 0;
     while (offset < h) {
-      const double room = bottom - y;
+      // A page with no room at all (margins larger than the paper) still
+      // takes the rest, so that the row ends.
+      double room = bottom - y;
+      if (room <= 0) room = std::max(fullRoom, h - offset);
       double end = offset + room >= h ? h : offset;
       for (double cut : cuts)
         if (cut > offset && cut <= offset + room) end = cut;
@@ -371,7 +409,7 @@ void SheetPages::paintSlice(QPainter &painter, const QStringList &cells, const B
     const QString text = cells.value(qsizetype(c));
     const QRectF inner = whole.adjusted(pad, kPadYMm * mm_, -pad, 0);
     painter.setFont(CellFont(text, font, device_, std::max(inner.width(), 1.0)));
-    DrawText(painter, inner, flags, text);
+    DrawLinesWithin(painter, inner, flags, text, slice.top(), slice.bottom());
     right -= widths_[c];
   }
   painter.restore();

@@ -215,6 +215,8 @@ Tfm_goz::Tfm_goz(AppState &state, Prompter &prompter, QWidget *parent)
   Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   connect(Button1, &QPushButton::clicked, this, &Tfm_goz::Button1Click);
+  // Enter in the word box runs the statement, as its button does.
+  connect(ed_ch, &QLineEdit::returnPressed, this, &Tfm_goz::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &Tfm_goz::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &Tfm_goz::Button3Click);
   connect(pl_key, &PersianKeyboard::letterClicked, this, &Tfm_goz::TypeLetterIntoWordBox);

@@ -58,6 +58,22 @@ void FitTextDelegate::initStyleOption(QStyleOptionViewItem *option,
 void FitTextDelegate::fitText(QStyleOptionViewItem *option) {
   const int room = Room(*option);
   if (room <= 0 || option->text.isEmpty()) return;
+  // A description far longer than its cell shows only its beginning, at the
+  // smallest size and cut with the mark. Measuring and shaping it whole, at
+  // every size, would cost a page of them a frame's time many times over:
+  // only as many letters as could ever show are looked at.
+  const qsizetype sight = room / 2 + 8;
+  if (option->text.size() > sight && !IsNumberText(option->text)) {
+    QFont smallest = option->font;
+    smallest.setPixelSize(kSmallestPixelSize);
+    const QString begin = option->text.left(sight);
+    if (QFontMetrics(smallest).horizontalAdvance(begin) > room) {
+      option->font = smallest;
+      option->fontMetrics = QFontMetrics(smallest);
+      option->text = begin;  // the style cuts it to the room, with the mark
+      return;
+    }
+  }
   QFont font = option->font;
   if (QFontMetrics(font).horizontalAdvance(option->text) <= room) return;
   ShrinkToFit(font, QFontInfo(font).pixelSize(), option->text, room);

@@ -66,7 +66,10 @@ QStringList TotalTexts(Tfm_main &w) {
 // How many colours the main window shows below its menu bar, as drawn now.
 int ClientColours(Tfm_main &w) {
   const QImage shot = w.grab().toImage();
-  const QRect client = w.clientArea()->geometry().intersected(shot.rect());
+  // The client area as far as it is in sight: it scrolls on a small screen.
+  QWidget *viewport = w.clientArea()->parentWidget();
+  const QRect client =
+      QRect(viewport->mapTo(&w, QPoint(0, 0)), viewport->size()).intersected(shot.rect());
   QSet<QRgb> colours;
   for (int y = client.top(); y <= client.bottom(); ++y)
     for (int x = client.left(); x <= client.right(); ++x) colours.insert(shot.pixel(x, y));

@@ -159,8 +159,12 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(!w.lb_saving->text().isEmpty());
     QCOMPARE(w.clientArea()->geometry(), client);
     QCOMPARE(w.sg1->geometry(), grid);
-    QVERIFY(w.pn_saving->geometry().top() >= w.clientArea()->geometry().bottom());
-    QVERIFY(w.rect().contains(w.pn_saving->geometry()));
+    // Below the client area as far as it is in sight (it scrolls on a small
+    // screen), inside the window.
+    const QWidget *inSight = w.clientArea()->parentWidget();
+    const QRect line(w.pn_saving->mapTo(&w, QPoint(0, 0)), w.pn_saving->size());
+    QVERIFY(line.top() >= inSight->mapTo(&w, QPoint(0, inSight->height())).y());
+    QVERIFY(w.rect().contains(line));
     QTest::qWait(200);  // later pauses save nothing
     QCOMPARE(Bytes(h.ledgerPath()), theirs);
     h.prompter.choiceAnswers.enqueue(0);  // write over it

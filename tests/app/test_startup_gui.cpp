@@ -139,7 +139,6 @@ class TestStartupGui : public QObject {
     const QString proposed =
         Tfm_main::ProposedDataFolder(QStringLiteral("/nonexistent/kazhvan/bin"));
     QCOMPARE(QDir(proposed).absolutePath(), QDir(own).absolutePath());
-    QVERIFY(QFileInfo(proposed).isDir());
     QTemporaryDir writable;
     const QString fromWritable = Tfm_main::ProposedDataFolder(writable.path());
 #if defined(Q_OS_WIN)
@@ -147,6 +146,28 @@ class TestStartupGui : public QObject {
 #else
     QCOMPARE(QDir(fromWritable).absolutePath(), QDir(own).absolutePath());
 #endif
+  }
+
+  // The proposed folder is made once it is taken, not when it is proposed:
+  // a family that chooses another folder finds no empty one left behind.
+  void theProposedFolderIsMadeOnlyWhenTaken() {
+    {
+      AppHarness h;
+      QTemporaryDir other;
+      h.onFindPath = [&] { h.app->state().dataFolder = other.path(); };
+      h.start();
+      QCOMPARE(h.findPathShown, 1);
+      QCOMPARE(h.app->state().dataFolder, other.path());
+      QVERIFY(!QFileInfo::exists(h.ownDataFolder()));
+    }
+    {
+      AppHarness h;
+      h.start();
+      QCOMPARE(h.findPathShown, 1);
+      QVERIFY(QFileInfo(h.ownDataFolder()).isDir());
+      QCOMPARE(QDir(h.app->state().dataFolder).absolutePath(),
+               QDir(h.ownDataFolder()).absolutePath());
+    }
   }
 
   void aBuildFolderIsNeverProposed() {
@@ -209,8 +230,8 @@ class TestStartupGui : public QObject {
     QCOMPARE(h.prompter.messages, QStringList{kNoAmount});  // once, for the first such row
     QCOMPARE(t.currentRow(), 5);
     QCOMPARE(w.sg1->currentIndex().row(), 4);
-    // The totals follow the last row's month; Label1 stays empty.
-    QCOMPARE(w.totalLabel(1)->text(), QString());
+    // The totals follow the last row's month, the rent total too.
+    QCOMPARE(w.totalLabel(1)->text(), QStringLiteral("2,000"));
     QCOMPARE(w.totalLabel(2)->text(), QStringLiteral("700"));
     QCOMPARE(h.app->state().passwordMode, 0);
   }

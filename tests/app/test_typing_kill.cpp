@@ -146,5 +146,17 @@ void TestTypingKill::killedWhileTypingLosesNothingOlderThanThePause() {
       kills, saved, openEditors, lateKills, duringPause, int(mustHave.size()));
 }
 
-QTEST_GUILESS_MAIN(TestTypingKill)
+int main(int argc, char **argv) {
+  // Each kill takes a start of the program: many kills last longer than
+  // QtTest's watchdog allows one test by default.
+  if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+    const int kills = qEnvironmentVariableIsSet("KAZHVAN_KILLS")
+                          ? qEnvironmentVariableIntValue("KAZHVAN_KILLS")
+                          : 6;
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qMax(300, kills * 20) * 1000));
+  }
+  QCoreApplication app(argc, argv);
+  TestTypingKill test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "test_typing_kill.moc"

@@ -1,4 +1,6 @@
 #include "ledger/book_guard.h"
+#include "ledger/ledger_file.h"
+#include "ledger/ledger_generator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,6 +93,41 @@ struct Contender {
 class TestBookGuard : public QObject {
   Q_OBJECT
  private slots:
+  // The digest the load takes on the way is the file's own: the start-up
+  // needs no second reading of the book for its fingerprint.
+  void theLoadTakesTheFingerprintOnTheWay_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("cutTo");  // -1: whole
+    QTest::newRow("small") << 3 << qint64(-1);
+    QTest::newRow("several megabytes") << 60000 << qint64(-1);
+    QTest::newRow("cut short") << 2000 << qint64(5000);
+  }
+  void theLoadTakesTheFingerprintOnTheWay() {
+    QFETCH(int, rows);
+    QFETCH(qint64, cutTo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doraradi.zrv"));
+    LedgerTable table = GenerateLedger(rows, 3);
+    QVERIFY(SaveLedger(path, table, 0, BackupPlan{}).ok);
+    if (cutTo >= 0) QVERIFY(QFile::resize(path, cutTo));
+    LedgerTable loaded;
+    qint32 password = 0;
+    LedgerFileInfo read;
+    LoadLedger(path, loaded, password, &read);
+    const FileFingerprint full = FileFingerprint::Of(path);
+    QCOMPARE(read.md5, full.hash);
+    const FileFingerprint taken = FileFingerprint::OfRead(path, read.fileSize, read.md5);
+    QVERIFY(taken.sameAs(full));
+    // A file that changed size since it was read is read again.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("x");
+    f.close();
+    QVERIFY(!FileFingerprint::OfRead(path, read.fileSize, read.md5).sameAs(full));
+    QCOMPARE(FileFingerprint::OfRead(path, read.fileSize, read.md5).hash,
+             FileFingerprint::Of(path).hash);
+  }
+
   void aFileIsItselfUntilItChanges_data() {
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<bool>("keepTime");

@@ -287,17 +287,85 @@ class TestLedgerHistory : public QObject {
   }
 
   void oldestStepsGoPastTheLimit() {
-    h->setWriteLimit(10);
-    for (int step = 0; step < 4; ++step) {
+    int told = 0;
+    h->setForgetHandler([&] { ++told; });
+    auto step = [&](int n) {
       LedgerHistory::Action a(h.get());
       for (int c = 0; c < LedgerTable::kColumns; ++c)
-        t.setCell(c, 1, QStringLiteral("%1-%2").arg(step).arg(c));
-    }
+        t.setCell(c, 1, QStringLiteral("%1-%2").arg(n).arg(c));
+    };
+    step(0);
+    // Room for two and a half such steps.
+    h->setByteLimit(h->bytesHeld() * 5 / 2);
+    step(1);
+    QCOMPARE(told, 0);
+    step(2);
+    step(3);
+    QCOMPARE(told, 1);  // once, however many go
+    QVERIFY(h->forgotSteps());
     QCOMPARE(h->undoSteps(), 2);
     h->undo();
     h->undo();
     QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("1-0"));
     QVERIFY(!h->canUndo());
+  }
+
+  // A deleted line is kept as the row and its place: undo and redo give the
+  // book back exactly, the rows past the count included, in one notice each.
+  void aRemovedRowIsOneStep() {
+    const Shot before = ShotOf(t);
+    t.setCurrentRow(2);
+    struct Counter : LedgerTable::Listener {
+      int removed = 0, inserted = 0, cells = 0;
+      void rowRemoved(int) override { ++removed; }
+      void rowInserted(int) override { ++inserted; }
+      void cellChanged(int, int) override { ++cells; }
+    } seen;
+    t.addListener(&seen);
+    {
+      LedgerHistory::Action a(h.get());
+      t.removeRow(1);
+    }
+    const Shot after = ShotOf(t);
+    QCOMPARE(t.rowCount(), 3);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("2,000"));
+    QCOMPARE(t.cell(LedgerTable::Amount, 3), QString());                // left empty
+    QCOMPARE(t.cell(LedgerTable::Amount, 4), QStringLiteral("4,000"));  // out of sight, in place
+    QCOMPARE(h->undoSteps(), 1);
+    QVERIFY(h->bytesHeld() < 2000);
+    h->undo();
+    QCOMPARE(ShotOf(t), before);
+    h->redo();
+    QCOMPARE(ShotOf(t), after);
+    h->undo();
+    QCOMPARE(ShotOf(t), before);
+    QCOMPARE(seen.removed, 2);
+    QCOMPARE(seen.inserted, 2);
+    QCOMPARE(seen.cells, 0);
+    t.removeListener(&seen);
+  }
+
+  // A removal among other changes of one action, and one outside any.
+  void aRemovalAmongOtherChangesComesBackExactly() {
+    const Shot before = ShotOf(t);
+    {
+      LedgerHistory::Action a(h.get());
+      t.setCell(LedgerTable::Description, 2, QStringLiteral("x"));
+      t.removeRow(1);
+      t.setCell(LedgerTable::Amount, 1, QStringLiteral("9"));
+      t.removeRow(1);
+    }
+    const Shot after = ShotOf(t);
+    t.setRowCount(5);
+    t.removeRow(2);  // its own step
+    const Shot last = ShotOf(t);
+    while (h->canUndo()) h->undo();
+    QCOMPARE(ShotOf(t), before);
+    while (h->canRedo()) h->redo();
+    QCOMPARE(ShotOf(t), last);
+    h->undo();
+    h->undo();
+    QCOMPARE(ShotOf(t), after);
   }
 
   void theJournalLetsGoWithTheHistory() {

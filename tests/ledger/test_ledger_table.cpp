@@ -24,6 +24,49 @@ class TestLedgerTable : public QObject {
   Q_OBJECT
 
  private slots:
+  // A line deleted by moving the rows below it up gives exactly what the
+  // grid's cell-by-cell deletion gives, across the table's blocks of rows
+  // and with rows hidden past the count; putting it back gives the table
+  // it was. A copy taken before shares nothing that changes.
+  void removeRowAsTheCellByCellDeletion_data() {
+    QTest::addColumn<int>("row");
+    for (int row : {1, 2, 1022, 1023, 1024, 1025, 2047, 2048, 2998})
+      QTest::addRow("row %d", row) << row;
+  }
+  void removeRowAsTheCellByCellDeletion() {
+    QFETCH(int, row);
+    const int shown = 3000, stored = 3005;
+    LedgerTable t;
+    t.setRowCount(stored);
+    for (int r = 1; r < stored; ++r)
+      for (int c = 0; c < LedgerTable::kColumns; ++c)
+        t.setCell(c, r, QStringLiteral("%1:%2").arg(r).arg(c));
+    t.setRowCount(shown);
+    const LedgerTable before = t;
+    LedgerTable expected = t;
+    const int last = shown - 1;
+    for (int r = row; r < last; ++r)
+      for (int c = 0; c < LedgerTable::kColumns; ++c)
+        expected.setCell(c, r, expected.cell(c, r + 1));
+    for (int c = 0; c < LedgerTable::kColumns; ++c) expected.setCell(c, last, QString());
+    expected.setRowCount(last);
+
+    LedgerTable::Cells cells;
+    for (int c = 0; c < LedgerTable::kColumns; ++c) cells[size_t(c)] = t.cell(c, row);
+    t.removeRow(row);
+    auto same = [](const LedgerTable &a, const LedgerTable &b) {
+      if (a.rowCount() != b.rowCount()) return false;
+      for (int r = 0; r < 3005; ++r)
+        for (int c = 0; c < LedgerTable::kColumns; ++c)
+          if (a.cell(c, r) != b.cell(c, r)) return false;
+      return true;
+    };
+    QVERIFY(same(t, expected));
+    QCOMPARE(before.cell(LedgerTable::Amount, row), QStringLiteral("%1:0").arg(row));
+    t.insertRow(row, cells);
+    QVERIFY(same(t, before));
+  }
+
   void newTable();
   void countKeepsCells_data();
   void countKeepsCells();

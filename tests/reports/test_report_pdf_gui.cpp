@@ -282,6 +282,47 @@ class TestReportPdf : public QObject {
         "non-joiner: %d of %d",
         found, int(plain.size()), ligatures, joined, int(withJoiner.size()));
   }
+
+  // A description taller than a page goes on over the next pages under
+  // their title rows and never runs over the foot: every word of it is on
+  // exactly one page, and every page has its heading and its foot.
+  void rowTallerThanAPageGoesOn() {
+    if (!poppler::Available()) QSKIP("poppler-utils not installed");
+    QStringList words;
+    for (int i = 0; i < 400; ++i) words << QStringLiteral("w%1x").arg(i, 4, 10, QLatin1Char('0'));
+    const QList<LedgerEntry> entries = {
+        {"1,000", QStringLiteral("نان"), QStringLiteral("هزینه مواد غذایی"), "اسفند 1403"},
+        {"2,000", words.join(QStringLiteral(" نان و شیر ")), QStringLiteral("هزینه مواد غذایی"),
+         "اسفند 1403"},
+        {"3,000", QStringLiteral("شیر"), QStringLiteral("هزینه مواد غذایی"), "اسفند 1403"}};
+    const StatementFilter f = WholeRange();
+    const ReportSheet sheet = StatementSheet(f, BuildStatement(Book(entries), f), {1404, 2, 15});
+    QList<QList<int>> rows;
+    const int pages = LaidOutPages(sheet, &rows);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    // The row is on every page but the last, which holds the rest of it and
+    // the row after it.
+    for (int p = 0; p < pages - 1; ++p) QVERIFY(rows[p].contains(1));
+    const QString pdf = dir.filePath("tall.pdf");
+    QVERIFY(WriteSheetPdf(sheet, pdf));
+    QCOMPARE(poppler::Pages(pdf), pages);
+    QStringList text;
+    for (int p = 1; p <= pages; ++p) text << poppler::Text(pdf, p);
+    for (const QString &word : words) {
+      int on = 0;
+      for (const QString &page : text) on += page.count(word);
+      QVERIFY2(on == 1, qPrintable(word + " " + QString::number(on)));
+    }
+    for (int p = 1; p <= pages; ++p) {
+      const QString page = Letters(text[p - 1]);
+      QVERIFY2(page.contains(Letters(QStringLiteral("صفحه %1 از %2").arg(p).arg(pages))),
+               qPrintable(page.right(300)));
+      QVERIFY(page.contains(Letters(QStringLiteral("گزارش صورتحساب"))));
+      QVERIFY(page.contains(Letters(QStringLiteral("تاریخ چاپ: 15 اردیبهشت 1404"))) ||
+              page.contains(Letters(QStringLiteral("تاریخ چاپ 15: اردیبهشت 1404"))));
+      for (const QString &title : StatementTitles()) QVERIFY(page.contains(Letters(title)));
+    }
+  }
 };
 
 QTEST_MAIN(TestReportPdf)

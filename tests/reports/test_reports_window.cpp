@@ -138,6 +138,30 @@ class TestReportsWindow : public QObject {
     QCOMPARE(w.sg_goz->columnWidth(1), 200);
   }
 
+  // Enter in the word box runs the statement; Esc closes the window, as it
+  // closes the comparison table's.
+  void statementKeys() {
+    Tfm_goz w(state, prompter);
+    w.c[0]->setChecked(true);
+    w.c[1]->setChecked(true);
+    SetRange(w, QStringLiteral("فروردین"), QStringLiteral("1388"), QStringLiteral("اسفند"),
+             QStringLiteral("1405"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ed_ch->setFocus();
+    QTest::keyClick(w.ed_ch, Qt::Key_Return);
+    QVERIFY(w.sg_goz->rowCount() > 1);
+    QVERIFY(w.isVisible());
+    QTest::keyClick(w.ed_ch, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    Tfm_goz1 table(state, prompter);
+    table.show();
+    QApplication::setActiveWindow(&table);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &table,
+                    Qt::Key_Escape);
+    QVERIFY(!table.isVisible());
+  }
+
   void statementMessages_data() {
     QTest::addColumn<QList<int>>("boxes");
     QTest::addColumn<bool>("reversed");

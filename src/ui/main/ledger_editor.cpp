@@ -48,6 +48,38 @@ const QString &NoCaption() {
   return text;
 }
 
+const QString &AmountHint() {
+  static const QString text = QStringLiteral(
+      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در 100 "
+      "ضرب "
+      "می‌کند"
+      " (25 و سپس + می‌شود 25,000)");
+  return text;
+}
+const QString &LetterNote() {
+  static const QString text = QStringLiteral(
+      "در ستون مبلغ فقط رقم‌ها و کلیدهای + و - پذیرفته می‌شوند؛ «%1» "
+      "وارد "
+      "نشد");
+  return text;
+}
+const QString &ProductNote() {
+  static const QString text = QStringLiteral("کلید %1 مبلغ را در %2 ضرب کرد: %3");
+  return text;
+}
+const QString &TooLong() {
+  static const QString text = QStringLiteral(
+      "مبلغ بیش از 15 رقم پذیرفته نمی‌شود؛ مبلغ همان %1 "
+      "ماند");
+  return text;
+}
+
+int DigitCount(const QString &text) {
+  int n = 0;
+  for (QChar c : text) n += (c.unicode() >= '0' && c.unicode() <= '9') ? 1 : 0;
+  return n;
+}
+
 struct Keyword {
   const char16_t *fragment;
   int label;  // 1..10
@@ -185,8 +217,13 @@ void LedgerEditor::AddEntry(int category) {
   // A change of heading of an entry that holds an amount.
   if (ParseAmount(t.cell(LedgerTable::Amount, t.currentRow())) > 0 &&
       t.currentColumn() == LedgerTable::Heading) {
-    if (prompter_.askQuestion(4, 1, false) == 1) {
+    // "No" is the answer Enter gives: the natural order of typing (amount,
+    // Enter, description, Enter) leaves the cursor on the heading, and the
+    // next picture is then meant for a new entry, not for the one just typed.
+    if (prompter_.askQuestion(4, 3, false) == 1) {
       t.setCell(LedgerTable::Heading, t.currentRow(), ChangedHeading(category));
+      // The amount moves to its new category at once.
+      RecomputeTotals();
       return;
     }
   }
@@ -209,7 +246,12 @@ void LedgerEditor::AddEntry(int category) {
   t.setCell(LedgerTable::Date, last, date);
   t.setCell(LedgerTable::Heading, last, NewEntryHeading(category));
   host_.focusGrid();
+  const bool columnMoves = t.currentColumn() != LedgerTable::Amount;
   t.setCurrentColumn(LedgerTable::Amount);  // and again with it
+  // When the cursor stood on the amount column already, no move recomputes:
+  // the panel would keep the empty month of the row before it was dated.
+  // A failure goes to the error box, as a cursor move's does.
+  if (!columnMoves) RunGuarded(prompter_, [this] { RecomputeTotals(); });
 }
 
 LedgerEditor::KeyVerdict LedgerEditor::sg1KeyDown(int qtKey, Qt::KeyboardModifiers) {
@@ -265,8 +307,21 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
   // The Persian layout types its own digits on the number row: they are the
   // same digits.
   character = LatinDigit(character);
-  if (!IsAmountKey(character)) return CharVerdict::Refuse;
-  ApplyAmountKey(character);
+  if (!IsAmountKey(character)) {
+    // Enter and Esc arrive here too; only a typed letter is worth a word.
+    if (character.unicode() >= 32) host_.showNote(LetterRefusedNote(character));
+    return CharVerdict::Refuse;
+  }
+  const QString before = buffer_;
+  if (!ApplyAmountKey(character)) {
+    prompter_.showMessage(TooLongMessage().arg(GroupThousands(buffer_)));
+    return CharVerdict::Refuse;
+  }
+  if ((character == QLatin1Char('+') || character == QLatin1Char('-')) && buffer_ != before)
+    host_.showNote(ProductNote()
+                       .arg(character)
+                       .arg(character == QLatin1Char('+') ? 1000 : 100)
+                       .arg(GroupThousands(buffer_)));
   {
     // The keys of one amount make one step.
     LedgerHistory::Action action(history_, {LedgerTable::Amount, row});
@@ -276,21 +331,41 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
   return CharVerdict::AmountShown;
 }
 
-void LedgerEditor::ApplyAmountKey(QChar character) {
+bool LedgerEditor::ApplyAmountKey(QChar character) {
   const char16_t c = character.unicode();
-  // The buffer never grows past what the totals can read (its digits as a
-  // 64-bit integer): such a key leaves it as it is.
-  qint64 unused;
+  // The buffer never grows past kMaxAmountDigits digits, which the totals
+  // always read: such a key leaves it as it is.
+  auto fits = [](const QString &text) {
+    qint64 unused;
+    return DigitCount(text) <= kMaxAmountDigits && ReadAmount(text, unused);
+  };
   if (c == '+' || c == '-') {
-    if (buffer_.isEmpty()) return;
+    if (buffer_.isEmpty()) return true;
     QString product;
-    if (ShiftDecimal(buffer_, c == '+' ? 3 : 2, product) && ReadAmount(product, unused))
+    if (ShiftDecimal(buffer_, c == '+' ? 3 : 2, product)) {
+      if (!fits(product)) return false;
       buffer_ = product;
+    }
   } else if (c == 8) {
     if (HasNonZeroDigit(buffer_)) buffer_.chop(1);
   } else if (IsAmountKey(character)) {
-    if (ReadAmount(QString(buffer_ + character), unused)) buffer_.append(character);
+    const QString longer = buffer_ + character;
+    if (!fits(longer)) return false;
+    buffer_ = longer;
   }
+  return true;
+}
+
+QString LedgerEditor::AmountKeysHint() {
+  return AmountHint();
+}
+
+QString LedgerEditor::LetterRefusedNote(QChar character) {
+  return LetterNote().arg(character);
+}
+
+QString LedgerEditor::TooLongMessage() {
+  return TooLong();
 }
 
 void LedgerEditor::sg1KeyUp() {
@@ -325,17 +400,21 @@ void LedgerEditor::N13Click() {
   buffer_.clear();
   {
     LedgerHistory::Action action(history_);
-    // One reset for the views instead of a notice per moved cell; our own
-    // row facts move with the rows below.
-    OwnBulk own(ownBulk_);
-    LedgerTable::BulkUpdate bulk(t);
     const int last = t.rowCount() - 1;
-    for (int r = row; r < last; ++r)
-      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, t.cell(c, r + 1));
-    for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, last, QString());
-    t.setRowCount(last);
-    if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
-    facts_.resize(size_t(t.rowCount()));
+    if (row < last && t.rowCount() > 2) {
+      // The rows below move up in one go; the history keeps the row alone.
+      t.removeRow(row);
+    } else {
+      // The last row, or the only one: its four cells and the count.
+      OwnBulk own(ownBulk_);
+      LedgerTable::BulkUpdate bulk(t);
+      for (int r = row; r < last; ++r)
+        for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, r, t.cell(c, r + 1));
+      for (int c = 0; c < LedgerTable::kColumns; ++c) t.setCell(c, last, QString());
+      t.setRowCount(last);
+      if (row < int(facts_.size())) facts_.erase(facts_.begin() + row);
+      facts_.resize(size_t(t.rowCount()));
+    }
   }
   RecomputeTotals();
 }
@@ -371,8 +450,12 @@ void LedgerEditor::cm_mahChange() {
   const QString date = selectedDateText();
   if (date.isEmpty()) return;
   if (prompter_.askQuestion(5, 1, false) != 1) return;
-  LedgerHistory::Action action(history_);
-  t.setCell(LedgerTable::Date, row, date);
+  {
+    LedgerHistory::Action action(history_);
+    t.setCell(LedgerTable::Date, row, date);
+  }
+  // The entry leaves the month the panel shows, or joins it: at once.
+  RecomputeTotals();
 }
 
 void LedgerEditor::setScopeAll(bool all) {
@@ -540,6 +623,21 @@ void LedgerEditor::cellChanged(int column, int row) {
     default:
       break;
   }
+}
+
+void LedgerEditor::rowRemoved(int row) {
+  if (row >= 0 && row < int(facts_.size())) facts_.erase(facts_.begin() + row);
+  facts_.resize(size_t(table_.rowCount()));
+}
+
+void LedgerEditor::rowInserted(int row) {
+  if (row < 0 || row > int(facts_.size())) {
+    rebuildFacts();
+    return;
+  }
+  facts_.insert(facts_.begin() + row, RowFacts{});
+  facts_.resize(size_t(table_.rowCount()));
+  deriveRow(row);
 }
 
 void LedgerEditor::rowCountChanged(int /*oldCount*/, int newCount) {

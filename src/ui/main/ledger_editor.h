@@ -23,6 +23,8 @@ class GridHost {
   virtual void openCellEditor() = 0;
   // The ten total labels changed.
   virtual void totalsChanged() = 0;
+  // A short note for the line under the grid (a key refused, what a key did).
+  virtual void showNote(const QString & /*text*/) {}
 };
 
 // The editing rules of the main window's grid, as plain code over the ledger
@@ -108,10 +110,18 @@ class LedgerEditor : public LedgerTable::Listener {
   // holds a non-zero digit, digits and "." are appended. Products are exact
   // and written in full (never in exponent form). A key that would make the
   // buffer's digits pass the 64-bit range (9,223,372,036,854,775,807) is
-  // ignored, so every typed amount can be totalled. A buffer that does not read
+  // refused. An amount of more than kMaxAmountDigits digits is refused too:
+  // false then, and the buffer stays as it was. A buffer that does not read
   // as a number in the user's number format (two points, or a point where the
   // decimal separator is another character) stays as it is under "+" and "-".
-  void ApplyAmountKey(QChar character);
+  bool ApplyAmountKey(QChar character);
+  // The longest amount the grid takes: a thousand trillion less one, far
+  // past any household's, and its totals still fit in 64 bits.
+  static constexpr int kMaxAmountDigits = 15;
+  // The notes of the amount column, for the line under the grid.
+  static QString AmountKeysHint();
+  static QString LetterRefusedNote(QChar character);
+  static QString TooLongMessage();
 
   void N13Click();  // delete the current line
   void N23Click();  // delete every entry
@@ -167,6 +177,8 @@ class LedgerEditor : public LedgerTable::Listener {
   // LedgerTable::Listener
   void cellChanged(int column, int row) override;
   void rowCountChanged(int oldCount, int newCount) override;
+  void rowRemoved(int row) override;
+  void rowInserted(int row) override;
   void currentChanged(int oldColumn, int oldRow) override;
   void tableReset() override;
 

@@ -104,6 +104,34 @@ void LedgerGridModel::rowCountChanged(int, int newCount) {
   emit tableChangeApplied();
 }
 
+void LedgerGridModel::rowRemoved(int row) {
+  const int r = row - offset();
+  if (r < 0 || r >= rows_ || table_.rowCount() - offset() != rows_ - 1) {
+    reset();
+    return;
+  }
+  ++applying_;
+  beginRemoveRows({}, r, r);
+  --rows_;
+  endRemoveRows();
+  --applying_;
+  emit tableChangeApplied();
+}
+
+void LedgerGridModel::rowInserted(int row) {
+  const int r = row - offset();
+  if (r < 0 || r > rows_ || table_.rowCount() - offset() != rows_ + 1) {
+    reset();
+    return;
+  }
+  ++applying_;
+  beginInsertRows({}, r, r);
+  ++rows_;
+  endInsertRows();
+  --applying_;
+  emit tableChangeApplied();
+}
+
 void LedgerGridModel::headerFixedChanged() {
   reset();
 }

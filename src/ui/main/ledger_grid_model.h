@@ -42,6 +42,8 @@ class LedgerGridModel : public QAbstractTableModel, public LedgerTable::Listener
   void cellChanged(int column, int row) override;
   void rowCountChanged(int oldCount, int newCount) override;
   void headerFixedChanged() override;
+  void rowRemoved(int row) override;
+  void rowInserted(int row) override;
   void tableReset() override;
 
  signals:

@@ -9,6 +9,7 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "dialogs/tfm_help.h"
 #include "import/import_plan.h"
 #include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
@@ -45,11 +46,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -67,6 +72,16 @@ const QString kSaveCopy = QString::fromUtf16(u"ذخیره یک نسخه کنار
 const QString kSaveCopyItem = QString::fromUtf16(u"&5- ذخیره یک نسخه کنار دفتر");
 const QString kNotReplaced = QString::fromUtf16(
     u"برنامه این فایل را خودکار ذخیره نمی کند و پیش از آنکه چیزی روی آن بنویسد، از شما می پرسد.");
+
+const QString kHistoryForgot = QString::fromUtf16(
+    u"حافظه برگرداندن تغییرات پر شد: قدیمی‌ترین تغییرات "
+    u"این "
+    u"نوبت "
+    u"دیگر "
+    u"با "
+    u"Ctrl+Z "
+    u"برنمی‌گردند. "
+    u"تغییرات تازه‌تر همچنان برگرداندنی هستند.");
 
 const char *IconOf(int category) {
   switch (category) {
@@ -110,6 +125,10 @@ const Place kLabelPlaces[] = {
     {9, 2, 585, 100, 20},   {10, 105, 585, 100, 20},
 };
 
+// The window's own size; it may grow (the grid takes the room) and shrink
+// below it (the client area then scrolls, so nothing is ever cut off).
+constexpr int kClientWidth = 1018;
+constexpr int kClientHeight = 669;
 constexpr int kGridFull = 590;
 constexpr int kGridWithKeyboard = 477;
 
@@ -166,7 +185,10 @@ class Tfm_main::TableFollower : public LedgerTable::Listener {
     window_.state_.table.addListener(this);
   }
   ~TableFollower() override { window_.state_.table.removeListener(this); }
-  void currentChanged(int, int) override { window_.syncViewCurrent(); }
+  void currentChanged(int, int) override {
+    window_.syncViewCurrent();
+    window_.showColumnHint();
+  }
 
  private:
   Tfm_main &window_;
@@ -271,6 +293,7 @@ Tfm_main::~Tfm_main() {
   // by then and must hear nothing of it.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   state_.history.setChangeHandler(nullptr);
+  state_.history.setForgetHandler(nullptr);
   // The view must let go of the model before the model goes.
   if (sg1) sg1->setModel(nullptr);
   saver_.reset();
@@ -299,7 +322,7 @@ void Tfm_main::FormCreate() {
 
   setWindowTitle(MainTexts::kCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowMinMaxButtonsHint | Qt::CustomizeWindowHint);
   setLayoutDirection(Qt::RightToLeft);
   setFont(UiFont(13));
 
@@ -310,6 +333,9 @@ void Tfm_main::FormCreate() {
   GridHost &host = *this;
   editor_ = std::make_unique<LedgerEditor>(table, prompter_, host, &state_.history);
   state_.history.setChangeHandler([this] { historyChanged(); });
+  // Said once, after the step that made room: never in the middle of it.
+  state_.history.setForgetHandler(
+      [this] { QTimer::singleShot(0, this, [this] { prompter_.showMessage(kHistoryForgot); }); });
   historyChanged();
   follower_ = std::make_unique<TableFollower>(*this);
 
@@ -351,15 +377,29 @@ void Tfm_main::FormCreate() {
   pm_sg1->addSeparator();
   exportActions->addTo(pm_sg1);
 
-  client_->setFixedSize(1018, 669);
+  // The line under the grid: what the keys of the amount column do, and
+  // the notes of the keys it refused.
+  amountHint_ = new QLabel(this);
+  amountHint_->setObjectName(QStringLiteral("amountHint"));
+  amountHint_->setFont(UiFont(12));
+  statusBar()->setObjectName(QStringLiteral("statusLine"));
+  statusBar()->setFont(UiFont(12));
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->addWidget(amountHint_, 1);
+  showColumnHint();
+
+  client_->setMinimumSize(kClientWidth, kClientHeight);
+  client_->installEventFilter(this);
+  layoutClient();
   buildSavingLine();
-  setFixedSize(1018, 669 + menuBar()->sizeHint().height());
+  resize(kClientWidth,
+         kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void Tfm_main::buildSavingLine() {
   // Below the client area, so that nothing in it moves: the window grows by
   // the line's height while it is shown.
-  pn_saving = new QWidget(this);
+  pn_saving = new QWidget(centralWidget());
   pn_saving->setObjectName(QStringLiteral("pn_saving"));
   pn_saving->setAutoFillBackground(true);
   pn_saving->setStyleSheet(
@@ -383,19 +423,18 @@ void Tfm_main::buildSavingLine() {
   connect(bt_saveAgain, &QPushButton::clicked, this, [this] { NSaveAgainClick(); });
   connect(bt_saveCopy, &QPushButton::clicked, this, [this] { NSaveCopyClick(); });
   pn_saving->hide();
+  centralWidget()->layout()->addWidget(pn_saving);
 }
 
 void Tfm_main::savingStateChanged() {
   const QString text = saver_->savingOffText();
   lb_saving->setText(text);
-  const int menu = menuBar()->sizeHint().height();
   const bool show = !text.isEmpty();
   if (show == pn_saving->isVisible()) return;
-  const int line = show ? pn_saving->sizeHint().height() : 0;
-  // The client area keeps its place; the line goes below it.
-  pn_saving->setGeometry(0, menu + 669, 1018, line);
+  const int line = pn_saving->sizeHint().height();
+  // The client area keeps its place and size; the line goes below it.
   pn_saving->setVisible(show);
-  setFixedSize(1018, 669 + menu + line);
+  if (!isMaximized() && !isFullScreen()) resize(width(), height() + (show ? line : -line));
   if (show) pn_saving->raise();
 }
 
@@ -410,9 +449,23 @@ void Tfm_main::NSaveCopyClick() {
 }
 
 void Tfm_main::buildClient() {
-  client_ = new QWidget(this);
+  // A screen too small for the window (a large text scale, a task bar)
+  // scrolls the client area instead of cutting its bottom off.
+  clientScroll_ = new QScrollArea(this);
+  clientScroll_->setObjectName(QStringLiteral("clientScroll"));
+  clientScroll_->setFrameShape(QFrame::NoFrame);
+  clientScroll_->setWidgetResizable(true);
+  client_ = new QWidget;
   client_->setObjectName(QStringLiteral("client"));
-  setCentralWidget(client_);
+  clientScroll_->setWidget(client_);
+  // The client area, and under it the line that says saving has stopped.
+  auto *central = new QWidget(this);
+  central->setObjectName(QStringLiteral("central"));
+  auto *column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(clientScroll_, 1);
+  setCentralWidget(central);
 
   // Rectangles first, so that the controls lie above them. Positions count
   // from the left edge of the client area.
@@ -623,6 +676,14 @@ void Tfm_main::buildMenus() {
   NRedo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   connect(NRedo, &QAction::triggered, this, [this] { NRedoClick(); });
+  // Short keys for the two repeat commands: R for repeat, Shift for the
+  // month before.
+  NRepeat->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  NRepeatPrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  for (QAction *a : {NRepeat, NRepeatPrevious}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
   for (QAction *a : {NUndo, NRedo}) {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
@@ -636,6 +697,12 @@ void Tfm_main::buildMenus() {
           command(&Commands::N30Click));
   connect(item(N24, "N28", MainTexts::kN28), &QAction::triggered, this,
           command(&Commands::N28Click));
+  // The guide, last in the menu; F1 from anywhere in the window.
+  QAction *NHelp = item(N24, "NHelp", MainTexts::kNHelp);
+  NHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  NHelp->setShortcutContext(Qt::WindowShortcut);
+  addAction(NHelp);
+  connect(NHelp, &QAction::triggered, this, [this] { NHelpClick(); });
 
   QAction *N21 = bar->addAction(MainTexts::kMenuExit);
   N21->setObjectName(QStringLiteral("N21"));
@@ -681,17 +748,26 @@ void Tfm_main::cm_mahChange() {
 
 void Tfm_main::N25Click() {
   finishEditing();
-  if (sg1->height() == kGridFull) {
+  if (!keyboardShown_) {
     N25->setText(MainTexts::kN25Hide);
-    sg1->resize(sg1->width(), kGridWithKeyboard);
+    keyboardShown_ = true;
+    layoutClient();
     pl_key->show();
     pl_key->raise();
   } else {
     N25->setText(MainTexts::kN25Show);
-    sg1->resize(sg1->width(), kGridFull);
+    keyboardShown_ = false;
+    layoutClient();
     pl_key->hide();
   }
   guarded([this] { state_.table.setCurrentColumn(LedgerTable::Description); });
+}
+
+void Tfm_main::NHelpClick() {
+  if (!fm_help_) fm_help_ = new Tfm_help(this);
+  fm_help_->show();
+  fm_help_->raise();
+  fm_help_->activateWindow();
 }
 
 void Tfm_main::N13Click() {
@@ -880,6 +956,16 @@ void Tfm_main::totalsChanged() {
     ShowFittedNumber(labels_[size_t(i - 1)], concealed_ ? QString() : editor_->totalLabel(i), 13);
 }
 
+void Tfm_main::showNote(const QString &text) {
+  statusBar()->showMessage(text, 6000);
+}
+
+void Tfm_main::showColumnHint() {
+  if (!amountHint_) return;
+  const bool amount = state_.table.currentColumn() == LedgerTable::Amount;
+  amountHint_->setText(amount ? LedgerEditor::AmountKeysHint() : QString());
+}
+
 void Tfm_main::concealBook(bool concealed) {
   concealed_ = concealed;
   if (concealed) finishEditing();
@@ -923,7 +1009,25 @@ bool Tfm_main::shortcutWanted(const QKeyEvent *event, QObject *target) const {
   return false;
 }
 
+void Tfm_main::layoutClient() {
+  // At the window's own size every control stands where it always has;
+  // more room goes to the band's instruction, the grid and its frame, while
+  // the pictures keep to the right-hand edge.
+  const int grow = client_->width() - kClientWidth;
+  const int tall = client_->height() - kClientHeight;
+  Shape1->setGeometry(8, 5, 787 + grow, 53);
+  label11->setGeometry(303, 8, 482 + grow, 47);
+  Shape2->setGeometry(8, 61, 787 + grow, 600 + tall);
+  sg1->setGeometry(12, 65, 778 + grow, (keyboardShown_ ? kGridWithKeyboard : kGridFull) + tall);
+  pl_key->move(15, 548 + tall);
+  Panel1->move(client_->width() - 213, 5);
+}
+
 bool Tfm_main::eventFilter(QObject *object, QEvent *event) {
+  if (object == client_ && event->type() == QEvent::Resize) {
+    layoutClient();
+    return false;
+  }
   if (event->type() == QEvent::ContextMenu && sg1 && (object == sg1 || object == sg1->viewport())) {
     sg1ContextPopup(static_cast<QContextMenuEvent *>(event));
     return true;
@@ -1033,7 +1137,15 @@ void Tfm_main::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   if (startupQueued_) return;
   startupQueued_ = true;
-  CentreOnScreen(this);
+  const int ownHeight = height();
+  FitOnScreen(this);
+  if (height() < ownHeight) {
+    // Cut short, the client area scrolls up and down: room for its scroll
+    // bar, so that it need not scroll sideways as well.
+    resize(width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clientScroll_) + 2,
+           height());
+    FitOnScreen(this);
+  }
   // After the window is on the screen: the start-up opens modal windows.
   QTimer::singleShot(0, this, [this] { FormShow(); });
 }
@@ -1061,10 +1173,16 @@ QString Tfm_main::ProposedDataFolder(const QString &programFolder, const QString
   const QString own = ownFolder.isEmpty()
                           ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                           : ownFolder;
+  // Made only once the user has taken it (MakeProposedFolder): choosing
+  // another folder leaves nothing behind.
+  return withSeparator(own);
+}
+
+bool Tfm_main::MakeProposedFolder(const QString &folder) {
+  if (folder.isEmpty() || QFileInfo(folder).isDir()) return !folder.isEmpty();
   // The family's finances: a folder the program makes is the user's alone.
   FileFailure failure;
-  MakePrivateFolder(own, failure);
-  return withSeparator(own);
+  return MakePrivateFolder(QDir::cleanPath(folder), failure);
 }
 
 QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now) {
@@ -1109,7 +1227,10 @@ void Tfm_main::runStartup() {
           ProposedDataFolder(hooks_.programFolder ? hooks_.programFolder() : QString(),
                              hooks_.ownDataFolder ? hooks_.ownDataFolder() : QString());
       state_.passwordMode = 0;
+      const QString proposal = state_.dataFolder;
       if (hooks_.showFindPath) hooks_.showFindPath();
+      // The proposal kept (accepted, or the window closed on it): made now.
+      if (state_.dataFolder == proposal && !usable()) MakeProposedFolder(proposal);
     }
     WriteDataFolder(store_, state_.dataFolder);
   }
@@ -1160,12 +1281,14 @@ void Tfm_main::runStartup() {
   state_.ledgerPath = LedgerFileIn(state_.dataFolder);
   bool mayReplace = true;
   LoadStatus status = LoadStatus::Missing;
+  // What the reading took of the file: its fingerprint, taken on the way.
+  LedgerFileInfo read;
   if (IsSymbolicLink(state_.ledgerPath)) {
     // A link in the book's place (planted in a shared folder, or dangling)
     // is neither read, nor kept aside as damage, nor written over.
     mayReplace = false;
   } else {
-    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword);
+    status = LoadLedger(state_.ledgerPath, table, state_.storedPassword, &read);
   }
   if (state_.storedPassword == 0) concealBook(false);
   focusGrid();
@@ -1227,14 +1350,14 @@ void Tfm_main::runStartup() {
         if (!editor_->CheckAmount()) break;
       }
     }
-    // 9. The last row becomes current; Label1 stays empty until the next
-    // recomputation.
+    // 9. The last row becomes current, and every total of its month shows,
+    // the rent one too.
     table.setCurrentRow(table.rowCount() - 1);
-    editor_->clearTotalLabel(1);
-    totalsChanged();
+    editor_->RecomputeTotals();
   });
   // From here on every change of the table is saved at the next pause.
-  saver_->bookLoaded(mayReplace);
+  // A book restored from a copy at start-up was not the file just read.
+  saver_->bookLoaded(mayReplace, restored ? nullptr : &read);
   // A restored copy is not in the book's file yet.
   if (restored) saver_->markUnsaved();
 }

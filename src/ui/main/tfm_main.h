@@ -150,6 +150,10 @@ class Tfm_main : public QMainWindow, private GridHost {
   void KeyboardLetterClick(const QString &letter);
   void NRepeatClick();          // repeat the selected entries into the selected month
   void NRepeatPreviousClick();  // select the entries of the month before
+  void NHelpClick();            // the guide
+  class Tfm_help *fm_help() const {
+    return fm_help_;
+  }
   void NUndoClick();
   void NRedoClick();
   // Brings the entries of a CSV, Excel or QIF file in, through the preview.
@@ -170,9 +174,12 @@ class Tfm_main : public QMainWindow, private GridHost {
   // A data folder to propose when none is set: the program's own folder
   // where the platform allows it (Windows, not a build or system folder)
   // and it can be written, otherwise the user's data folder for the program
-  // (ownFolder, or the system's place for it; created when missing). Ends
+  // (ownFolder, or the system's place for it; not made here). Ends
   // with a separator.
   static QString ProposedDataFolder(const QString &programFolder, const QString &ownFolder = {});
+  // Makes a proposed folder that does not exist yet, private to the user;
+  // false when it is not there afterwards.
+  static bool MakeProposedFolder(const QString &folder);
   // Copies a damaged book aside in its folder; returns the copy's path, or
   // an empty text when it could not be copied.
   static QString KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now);
@@ -194,8 +201,14 @@ class Tfm_main : public QMainWindow, private GridHost {
   void focusGrid() override;
   void openCellEditor() override;
   void totalsChanged() override;
+  void showNote(const QString &text) override;
+  // The line under the grid tells what the amount column's keys do while
+  // that column is current.
+  void showColumnHint();
 
   void FormCreate();
+  // Places the controls for the client area's size.
+  void layoutClient();
   void buildClient();
   void buildPanel();
   void buildMenus();
@@ -235,9 +248,13 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
   QWidget *client_ = nullptr;
+  class QScrollArea *clientScroll_ = nullptr;
+  bool keyboardShown_ = false;
+  class Tfm_help *fm_help_ = nullptr;
   std::array<QAbstractButton *, 10> buttons_{};
   std::array<QLabel *, 10> labels_{};
   QButtonGroup *rg1Group_ = nullptr;
+  QLabel *amountHint_ = nullptr;
   QAction *N25 = nullptr;
   QAction *NRepeat = nullptr;
   QAction *NRepeatPrevious = nullptr;

@@ -54,6 +54,28 @@ class TestFitText : public QObject {
       QVERIFY(option.fontMetrics.horizontalAdvance(text) <= width - 8);
   }
 
+  // A very long description shows its beginning at the smallest size, cut
+  // to the cell by the style, and only what can show is handed on.
+  void aLongDescriptionShowsItsBeginning_data() {
+    QTest::addColumn<int>("letters");
+    QTest::newRow("a line's worth") << 120;
+    QTest::newRow("a page's worth") << 2000;
+  }
+  void aLongDescriptionShowsItsBeginning() {
+    QFETCH(int, letters);
+    QString text;
+    while (text.size() < letters) text += QStringLiteral("خرید میوه و نان از بازار ");
+    text.truncate(letters);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    ExposedDelegate delegate;
+    const QStyleOptionViewItem option = delegate.optionFor(model.index(0, 0), 300);
+    QCOMPARE(QFontInfo(option.font).pixelSize(), FitTextDelegate::kSmallestPixelSize);
+    QVERIFY(text.startsWith(option.text));
+    QVERIFY(option.text.size() <= 300);
+    QVERIFY(option.fontMetrics.horizontalAdvance(option.text) > 300 - 8);
+  }
+
   // Where even the smallest size is too wide, a number shows no digit at
   // all: any part of "-21,667,724,000" reads as another number.
   void numbersTooWideShowOnlyTheMark_data() {

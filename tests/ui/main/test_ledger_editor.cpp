@@ -64,9 +64,11 @@ class FakeHost : public GridHost {
   int totals = 0;
   const LedgerEditor *editor = nullptr;
   QStringList label1Seen;  // Label1 at each totalsChanged()
+  QStringList notes;       // the line under the grid
 
   void focusGrid() override { ++focus; }
   void openCellEditor() override { ++editorOpened; }
+  void showNote(const QString &text) override { notes << text; }
   void totalsChanged() override {
     ++totals;
     if (editor) label1Seen << editor->totalLabel(1);
@@ -202,7 +204,8 @@ class TestLedgerEditor : public QObject {
     QCOMPARE(int(prompter.questionsAsked.size()), asked);
     if (asked) {
       QCOMPARE(prompter.questionsAsked.front(), 4);
-      QCOMPARE(prompter.questionDefaults.front(), 1);
+      // Enter answers "no": the entry just typed keeps its heading.
+      QCOMPARE(prompter.questionDefaults.front(), 3);
     }
     QVERIFY(prompter.messages.isEmpty());
     const bool changedHeading = asked && answer == 1;
@@ -280,12 +283,27 @@ class TestLedgerEditor : public QObject {
     QCOMPARE(host.label1Seen, (QStringList{QString(), QStringLiteral("1,000")}));
   }
 
-  void addEntryHeadingChangeDoesNotRecompute() {
+  // With the cursor on the amount column already, no column move follows
+  // the row move: the totals must not stay on the undated row's (empty) month.
+  void addEntryFromTheAmountColumnShowsTheMonth() {
+    start({Row("1,000", "", 1, Tir()), Row("250", "", 2, Tir())}, 0, 2);
+    editor->AddEntry(2);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(editor->totalLabel(1), QStringLiteral("1,000"));
+    // The new line has no amount yet: it counts as 0, the panel stays.
+    QCOMPARE(editor->totalLabel(4), QStringLiteral("250"));
+  }
+
+  // A change of heading moves the amount to its new category at once.
+  void addEntryHeadingChangeRecomputes() {
     start({Row("25,000", "", 2, Tir())}, 2, 1);
+    QCOMPARE(editor->totalLabel(4), QStringLiteral("25,000"));
     const int before = host.totals;
     prompter.answers << 1;
     editor->AddEntry(10);
-    QCOMPARE(host.totals, before);
+    QVERIFY(host.totals > before);
+    QCOMPARE(editor->totalLabel(2), QStringLiteral("25,000"));
+    QCOMPARE(editor->totalLabel(4), QString());
   }
 
   void addEntryUnreadableAmountLeavesTableAlone() {
@@ -343,78 +361,40 @@ class TestLedgerEditor : public QObject {
     QTest::newRow("two points stay under plus")
         << ""
         << "1..5+" << QStringList{"1", "1.", "1..", "1,..5", "1,..5"};
-    QTest::newRow("products past 10^15 in full")
-        << ""
-        << "2+++++" << QStringList{"2",
-                                   "2,000",
-                                   "2,000,000",
-                                   "2,000,000,000",
-                                   "2,000,000,000,000",
-                                   "2,000,000,000,000,000"};
+    // Amounts stop at 15 digits: the key that would pass them is refused.
+    QTest::newRow("no product past 15 digits") << ""
+                                               << "2+++++" + bs
+                                               << QStringList{"2",
+                                                              "2,000",
+                                                              "2,000,000",
+                                                              "2,000,000,000",
+                                                              "2,000,000,000,000",
+                                                              "2,000,000,000,000",
+                                                              "200,000,000,000"};
     QTest::newRow("backspace past two billion")
         << ""
         << "3000000000" + bs
         << QStringList{"3",          "30",        "300",        "3,000",       "30,000",
                        "300,000",    "3,000,000", "30,000,000", "300,000,000", "3,000,000,000",
                        "300,000,000"};
-    QTest::newRow("no product past 64 bits") << ""
-                                             << "2+++++++" + bs
-                                             << QStringList{"2",
-                                                            "2,000",
-                                                            "2,000,000",
-                                                            "2,000,000,000",
-                                                            "2,000,000,000,000",
-                                                            "2,000,000,000,000,000",
-                                                            "2,000,000,000,000,000,000",
-                                                            "2,000,000,000,000,000,000",
-                                                            "200,000,000,000,000,000"};
-    QTest::newRow("no digit past 64 bits") << ""
-                                           << "922337203685477580"
-                                              "79"
-                                           << QStringList{"9",
-                                                          "92",
-                                                          "922",
-                                                          "9,223",
-                                                          "92,233",
-                                                          "922,337",
-                                                          "9,223,372",
-                                                          "92,233,720",
-                                                          "922,337,203",
-                                                          "9,223,372,036",
-                                                          "92,233,720,368",
-                                                          "922,337,203,685",
-                                                          "9,223,372,036,854",
-                                                          "92,233,720,368,547",
-                                                          "922,337,203,685,477",
-                                                          "9,223,372,036,854,775",
-                                                          "92,233,720,368,547,758",
-                                                          "922,337,203,685,477,580",
-                                                          "9,223,372,036,854,775,807",
-                                                          "9,223,372,036,854,775,807"};
-    QTest::newRow("digits after the point count too") << ""
-                                                      << "9223372036854775.807"
-                                                         "9"
-                                                      << QStringList{"9",
-                                                                     "92",
-                                                                     "922",
-                                                                     "9,223",
-                                                                     "92,233",
-                                                                     "922,337",
-                                                                     "9,223,372",
-                                                                     "92,233,720",
-                                                                     "922,337,203",
-                                                                     "9,223,372,036",
-                                                                     "92,233,720,368",
-                                                                     "922,337,203,685",
-                                                                     "9,223,372,036,854",
-                                                                     "92,233,720,368,547",
-                                                                     "922,337,203,685,477",
-                                                                     "9,223,372,036,854,775",
-                                                                     "92,233,720,368,547,75.",
-                                                                     "922,337,203,685,477,5.8",
-                                                                     "9,223,372,036,854,775,.80",
-                                                                     "92,233,720,368,547,75.,807",
-                                                                     "92,233,720,368,547,75.,807"};
+    QTest::newRow("no digit past 15") << ""
+                                      << "1234567890123456"
+                                      << QStringList{"1",
+                                                     "12",
+                                                     "123",
+                                                     "1,234",
+                                                     "12,345",
+                                                     "123,456",
+                                                     "1,234,567",
+                                                     "12,345,678",
+                                                     "123,456,789",
+                                                     "1,234,567,890",
+                                                     "12,345,678,901",
+                                                     "123,456,789,012",
+                                                     "1,234,567,890,123",
+                                                     "12,345,678,901,234",
+                                                     "123,456,789,012,345",
+                                                     "123,456,789,012,345"};
   }
   void typing() {
     QFETCH(QString, cellBefore);
@@ -424,6 +404,44 @@ class TestLedgerEditor : public QObject {
     type("1");  // something in the buffer of another row first
     table.setCurrentRow(1);
     QCOMPARE(type(keys), shown);
+  }
+
+  // Digits after a point count as well: DigitsToInt reads them all.
+  void amountStopsAtFifteenDigits() {
+    start({Row("", "", 2, Tir())});
+    for (QChar c : QStringLiteral("1234567890123.45")) QVERIFY(editor->ApplyAmountKey(c));
+    QVERIFY(!editor->ApplyAmountKey(QLatin1Char('6')));
+    QVERIFY(!editor->ApplyAmountKey(QLatin1Char('+')));
+    QCOMPARE(editor->amountBuffer(), QStringLiteral("1234567890123.45"));
+    // Typed as keys: refused with a message, and the cell keeps the amount.
+    editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    type("123456789012345");
+    const QString shown = table.cell(LedgerTable::Amount, 1);
+    QCOMPARE(editor->sg1KeyPress(QLatin1Char('9')), LedgerEditor::CharVerdict::Refuse);
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(prompter.messages.front().contains(QStringLiteral("15")));
+    QCOMPARE(table.cell(LedgerTable::Amount, 1), shown);
+    QCOMPARE(editor->amountBuffer(), QStringLiteral("123456789012345"));
+  }
+
+  // A letter in the amount column is refused with a note that names it;
+  // Enter and Esc pass without one. "+" and "-" say what they did.
+  void amountKeysExplainThemselves() {
+    start({Row("", "", 2, Tir())});
+    QCOMPARE(type("12ab"), (QStringList{"1", "12", "12", "12"}));
+    QCOMPARE(host.notes.size(), 2);
+    QVERIFY(host.notes[0].contains(QLatin1Char('a')));
+    QVERIFY(host.notes[1].contains(QLatin1Char('b')));
+    host.notes.clear();
+    editor->sg1KeyPress(QChar(13));
+    editor->sg1KeyPress(QChar(27));
+    QVERIFY(host.notes.isEmpty());
+    QCOMPARE(type("-"), QStringList{"1,200"});
+    QCOMPARE(host.notes.size(), 1);
+    QVERIFY(host.notes[0].contains(QStringLiteral("100")));
+    QVERIFY(host.notes[0].contains(QStringLiteral("1,200")));
+    QVERIFY(LedgerEditor::AmountKeysHint().contains(QStringLiteral("1000")));
+    QVERIFY(LedgerEditor::AmountKeysHint().contains(QStringLiteral("100")));
   }
 
   void plusOnPointWithOtherSeparator() {
@@ -945,7 +963,10 @@ class TestLedgerEditor : public QObject {
     if (asked) QCOMPARE(prompter.questionDefaults, QList<int>{1});
     QCOMPARE(Dump(table),
              QStringList{Row(amount, "d", 2, changed ? MonthName(8) + " 1390" : Tir())});
-    QCOMPARE(host.totals, totals);
+    // A re-dated entry is counted in its new month at once; nothing else
+    // recomputes.
+    QCOMPARE(host.totals, changed ? totals + 1 : totals);
+    if (changed) QCOMPARE(editor->totalLabel(4), QStringLiteral("2,000"));
   }
 
   void monthChangeWithoutItemAsksNothing() {

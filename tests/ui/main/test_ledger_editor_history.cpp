@@ -4,6 +4,7 @@
 
 #include "calendar/solar_calendar.h"
 #include "ledger/categories.h"
+#include "ledger/ledger_generator.h"
 #include "support/queued_prompter.h"
 #include "support/reference_totals.h"
 #include "support/table_shot.h"
@@ -458,6 +459,45 @@ class TestLedgerEditorHistory : public QObject {
     editor->N23Click();
     QVERIFY(!editor->canUndo());
     QVERIFY(!editor->Undo());
+  }
+
+  // A book of a million entries: three lines deleted near the top come
+  // back one by one, in order, and the history forgets nothing.
+  void aMillionEntriesThreeDeletionsUndoneInOrder() {
+    editor.reset();
+    history.reset();
+    table = GenerateLedger(1'000'000, 7);
+    QCOMPARE(table.rowCount(), 1'000'001);
+    prompter = QueuedPrompter();
+    history = std::make_unique<LedgerHistory>(table);
+    editor = std::make_unique<LedgerEditor>(table, prompter, host, history.get());
+    bool forgot = false;
+    history->setForgetHandler([&] { forgot = true; });
+    auto top = [&] {
+      QStringList rows;
+      for (int r = 1; r <= 8; ++r) rows << table.entry(r).amount + table.entry(r).description;
+      return rows << table.entry(table.rowCount() - 1).description;
+    };
+    QList<QStringList> seen{top()};
+    for (int i = 0; i < 3; ++i) {
+      table.setCurrent(0, 3 + i);
+      prompter.answers << 1;
+      editor->N13Click();
+      seen << top();
+    }
+    QCOMPARE(table.rowCount(), 1'000'001 - 3);
+    QCOMPARE(history->undoSteps(), 3);
+    for (int i = 3; i > 0; --i) {
+      QCOMPARE(top(), seen[i]);
+      QVERIFY(editor->Undo());
+      QCOMPARE(top(), seen[i - 1]);
+      QCOMPARE(table.currentRow(), 3 + i - 1);
+    }
+    QCOMPARE(table.rowCount(), 1'000'001);
+    QVERIFY(!history->canUndo());
+    QVERIFY(!forgot);
+    // The totals follow: those of the book as it was.
+    QCOMPARE(editor->totalLabel(2), ReferenceTotals(table, false)[1]);
   }
 };
 

@@ -130,7 +130,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(w->clientArea()->size(), QSize(1018, 669));
     QCOMPARE(w->layoutDirection(), Qt::RightToLeft);
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
-    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // It can be resized and maximised; its own size is the one above.
+    QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
     QCOMPARE(w->Panel1->geometry().right(), 1017);  // at the right-hand edge
     QCOMPARE(w->Panel1->size(), QSize(213, 656));

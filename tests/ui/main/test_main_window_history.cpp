@@ -85,9 +85,9 @@ class TestMainWindowHistory : public QObject {
   void cleanup() { h.reset(); }
 
   // Enter after a description lands on the heading; the next picture asks
-  // to change the heading with yes focused, and Enter says yes. Ctrl+Z
-  // takes the slip back.
-  void enterSlipUndone() {
+  // to change the heading. Yes, chosen on purpose, re-files the entry, and
+  // Ctrl+Z takes it back.
+  void headingChangeUndone() {
     startWindow(true);
     enter(2, QStringLiteral("25+"), QStringLiteral("نان"));
     QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
@@ -96,11 +96,14 @@ class TestMainWindowHistory : public QObject {
     AppHarness::answerNextModal([&](QWidget *modal) {
       if (auto *label = modal->findChild<QLabel *>(QStringLiteral("lb_ques")))
         asked = label->text();
-      QTest::keyClick(modal, Qt::Key_Return);
+      if (auto *yes = modal->findChild<QPushButton *>(QStringLiteral("btn_yes"))) yes->click();
     });
     w->categoryButton(3)->click();
     QCOMPARE(asked, QStringLiteral("سرفصل ثبت تغییر داده شود؟"));
     QCOMPARE(t->cell(LedgerTable::Heading, 1), NewEntryHeading(3));
+    // The clothing total has the amount at once, the food total lost it.
+    QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("25,000"));
+    QCOMPARE(w->totalLabel(4)->text(), QString());
     // The offscreen platform does not give the activation back by itself.
     QApplication::setActiveWindow(w);
     QTRY_COMPARE(focus(), w->sg1);

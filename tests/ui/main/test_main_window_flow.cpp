@@ -1,0 +1,303 @@
+// A month typed from the keyboard as a family types it: amount, Enter,
+// description, Enter, the next picture, Enter. The real question window
+// answers, and keys typed ahead of it must land nowhere old.
+#include "app/application.h"
+#include "dialogs/tfm_help.h"
+#include "ledger/categories.h"
+#include "support/app_harness.h"
+#include "ui/main/ledger_editor.h"
+#include "ui/main/persian_keyboard.h"
+#include "ui/main/tfm_main.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+class TestMainWindowFlow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppHarness> h;
+  Tfm_main *w = nullptr;
+  LedgerTable *t = nullptr;
+
+  void startWindow(bool realPrompter) {
+    h = std::make_unique<AppHarness>();
+    h->realPrompter = realPrompter;
+    h->registerDataFolder();
+    h->start();
+    w = &h->app->fm_main();
+    t = &h->app->state().table;
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    h->prompter.clear();
+  }
+  QWidget *focus() { return QApplication::focusWidget(); }
+  void type(const QString &keys, QWidget *to = nullptr) {
+    for (QChar c : keys) {
+      QWidget *target = to ? to : focus();
+      if (c == QLatin1Char('\r'))
+        QTest::keyClick(target, Qt::Key_Return);
+      else if (c == QLatin1Char('\t'))
+        QTest::keyClick(target, Qt::Key_Tab);
+      else if (c.unicode() < 128)
+        QTest::keyClick(target, c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::KeyAction::Click, target, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    }
+  }
+  QString row(int r) {
+    QStringList cells;
+    for (int c = 0; c < 4; ++c) cells << t->cell(c, r);
+    return cells.join(QLatin1Char('|'));
+  }
+  // Waits for the question window, runs `whileOpen` on it, then presses Enter.
+  void answerWithEnter(QString *asked, std::function<void(QWidget *)> whileOpen = {}) {
+    AppHarness::answerNextModal([asked, whileOpen](QWidget *modal) {
+      if (auto *label = modal->findChild<QLabel *>(QStringLiteral("lb_ques")))
+        *asked = label->text();
+      if (whileOpen) whileOpen(modal);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal,
+                      Qt::Key_Return);
+    });
+  }
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void cleanup() { h.reset(); }
+
+  // Enter on the heading question starts a new line: the entry just typed
+  // keeps its heading, amount and description.
+  void enterOnTheHeadingQuestionStartsANewLine() {
+    startWindow(true);
+    w->categoryButton(1)->click();
+    type(QStringLiteral("12-\r"));
+    type(QStringLiteral("اجاره\r"));
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
+    const QString rent = row(1);
+    QString asked;
+    answerWithEnter(&asked);
+    w->categoryButton(2)->click();
+    QCOMPARE(asked, QStringLiteral("سرفصل ثبت تغییر داده شود؟"));
+    QApplication::setActiveWindow(w);
+    QTRY_COMPARE(focus(), w->sg1);
+    QCOMPARE(row(1), rent);
+    QCOMPARE(t->cell(LedgerTable::Heading, 1), NewEntryHeading(1));
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("1,200"));
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->currentRow(), 2);
+    QCOMPARE(t->cell(LedgerTable::Heading, 2), NewEntryHeading(2));
+    // And on: the next amount goes to the new line.
+    type(QStringLiteral("35-\r"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("3,500"));
+    QCOMPARE(row(1), rent);
+    // The totals show both: rent and food in this month.
+    QCOMPARE(w->totalLabel(1)->text(), QStringLiteral("1,200"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("3,500"));
+  }
+
+  // Keys that arrive while the question is up (typed ahead of it) never
+  // reach the entry behind it, neither the grid nor its cell editor; the
+  // question takes them, so the typist's Enter answers it.
+  void keysTypedAheadOfTheQuestionLandNowhereOld_data() {
+    QTest::addColumn<QString>("ahead");
+    QTest::addColumn<QString>("newAmount");  // of the line the question starts
+    QTest::newRow("digits") << QStringLiteral("999") << QString();
+    QTest::newRow("digits and Enter") << QStringLiteral("77\r") << QString();
+    // Enter answers the question; the digits after it start the new amount.
+    QTest::newRow("Enter and digits") << QStringLiteral("\r77") << QStringLiteral("77");
+    QTest::newRow("letters") << QStringLiteral("ab") << QString();
+  }
+  void keysTypedAheadOfTheQuestionLandNowhereOld() {
+    QFETCH(QString, ahead);
+    QFETCH(QString, newAmount);
+    startWindow(true);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("5+\r"));
+    type(QStringLiteral("نان\r"));
+    const QString bread = row(1);
+    QString asked;
+    QWidget *grid = w->sg1;
+    bool answeredAhead = false;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      asked = modal->findChild<QLabel *>(QStringLiteral("lb_ques"))->text();
+      // Sent where the keyboard was before the box came up.
+      type(ahead, grid);
+      answeredAhead = !modal->isVisible();
+      if (modal->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    w->categoryButton(2)->click();
+    QApplication::setActiveWindow(w);
+    QTRY_COMPARE(focus(), w->sg1);
+    QCoreApplication::processEvents();  // keys that waited for the answer
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(answeredAhead, ahead.contains(QLatin1Char('\r')));
+    QCOMPARE(row(1), bread);
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), newAmount);
+    QCOMPARE(t->cell(LedgerTable::Heading, 2), NewEntryHeading(2));
+  }
+
+  // Re-filing with the mouse: yes on the question moves the amount from the
+  // old category's total to the new one's at once.
+  void totalsFollowAReFiling() {
+    startWindow(true);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("4000\r\r"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("4,000"));
+    AppHarness::answerNextModal([](QWidget *modal) {
+      modal->findChild<QPushButton *>(QStringLiteral("btn_yes"))->click();
+    });
+    w->categoryButton(3)->click();
+    QCOMPARE(t->cell(LedgerTable::Heading, 1), ChangedHeading(3));
+    QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("4,000"));
+    QCOMPARE(w->totalLabel(4)->text(), QString());
+  }
+
+  // A line just started from a picture has no amount yet; the month's
+  // totals stay in sight meanwhile.
+  void totalsStayWhileANewLineHasNoAmount() {
+    startWindow(false);
+    w->categoryButton(1)->click();
+    type(QStringLiteral("700"));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("300"));
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Amount));
+    w->categoryButton(10)->click();  // from the amount column: no column move
+    QCOMPARE(t->cell(LedgerTable::Amount, 3), QString());
+    QCOMPARE(w->totalLabel(1)->text(), QStringLiteral("700"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("300"));
+    QCOMPARE(w->totalLabel(2)->text(), QStringLiteral("0"));
+  }
+
+  // Tab leaves the grid and keeps the description being typed, however the
+  // editor was opened.
+  void tabKeepsTheDescription_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("after Enter") << QStringLiteral("5\rنان کهنه");
+    QTest::newRow("typed straight in") << QStringLiteral("5\rن\rنان");
+  }
+  void tabKeepsTheDescription() {
+    QFETCH(QString, keys);
+    startWindow(false);
+    w->categoryButton(2)->click();
+    type(keys);
+    const QString typed = qobject_cast<QLineEdit *>(focus())
+                              ? qobject_cast<QLineEdit *>(focus())->text()
+                              : t->cell(LedgerTable::Description, 1);
+    QVERIFY(!typed.isEmpty());
+    type(QStringLiteral("\t"));
+    QVERIFY(focus() != w->sg1 && !w->sg1->isAncestorOf(focus()));
+    QCOMPARE(t->cell(LedgerTable::Description, 1), typed);
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("5"));
+  }
+
+  // The line under the grid says what "+" and "-" do while the amount is
+  // current, and names a letter it refused.
+  void theAmountColumnExplainsItsKeys() {
+    startWindow(false);
+    auto *hint = w->findChild<QLabel *>(QStringLiteral("amountHint"));
+    QVERIFY(hint);
+    w->categoryButton(2)->click();
+    QCOMPARE(hint->text(), LedgerEditor::AmountKeysHint());
+    QVERIFY(hint->isVisible());
+    type(QStringLiteral("12x"));
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("12"));
+    QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::LetterRefusedNote(QLatin1Char('x')));
+    type(QStringLiteral("\r"));
+    QCOMPARE(hint->text(), QString());
+  }
+
+  // The window grows: the grid takes the room, the pictures keep to the
+  // right-hand edge at their size. Smaller than its own size, the client
+  // area scrolls instead of being cut off. It never starts larger than the
+  // screen's free area.
+  void theWindowGrowsAndFitsTheScreen() {
+    startWindow(false);
+    const QRect free = w->screen()->availableGeometry();
+    QVERIFY(free.contains(w->frameGeometry()));
+    QCOMPARE(w->clientArea()->size().expandedTo(QSize(1018, 669)), w->clientArea()->size());
+    w->resize(1400, 1000);
+    QTRY_VERIFY(w->clientArea()->width() > 1018);
+    const int grow = w->clientArea()->width() - 1018;
+    const int tall = w->clientArea()->height() - 669;
+    QVERIFY(tall > 0);
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778 + grow, 590 + tall));
+    QCOMPARE(w->Panel1->geometry(), QRect(805 + grow, 5, 213, 656));
+    QCOMPARE(w->Shape2->geometry(), QRect(8, 61, 787 + grow, 600 + tall));
+    QCOMPARE(w->totalLabel(2)->geometry(), QRect(105, 104, 100, 20));
+    // The on-screen keyboard takes its place under the taller grid.
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    QCOMPARE(w->sg1->height(), 477 + tall);
+    QCOMPARE(w->pl_key->y(), 548 + tall);
+    w->menuItem(QStringLiteral("N25"))->trigger();
+    QCOMPARE(w->sg1->height(), 590 + tall);
+    w->resize(700, 500);
+    QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+  }
+
+  // F1 and the last item of "3- سایر" open the Persian guide, right to left,
+  // with its picture.
+  void theGuideOpensFromF1AndTheMenu() {
+    startWindow(false);
+    QAction *item = w->menuItem(QStringLiteral("NHelp"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("راهنما"));
+    QMenu *other = w->menuItem(QStringLiteral("N24"))->menu();
+    QCOMPARE(other->actions().last(), item);
+    QTest::keyClick(w->sg1, Qt::Key_F1);
+    QVERIFY(w->fm_help());
+    QTRY_VERIFY(w->fm_help()->isVisible());
+    QTextBrowser *guide = w->fm_help()->browser;
+    const QString text = guide->toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
+    for (const char16_t *topic :
+         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv"})
+      QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
+    QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
+    QVERIFY(!guide->document()
+                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("main_window.png")))
+                 .isNull());
+    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
+      w->fm_help()->grab().save(qEnvironmentVariable("KAZHVAN_GUIDE_SHOT"));
+    // The menu item brings the same window back.
+    w->fm_help()->hide();
+    item->trigger();
+    QVERIFY(w->fm_help()->isVisible());
+  }
+
+  // Ctrl+Shift+R selects the month before's entries, Ctrl+R repeats the
+  // selection into the chosen month, from the grid and its editor alike.
+  void theRepeatCommandsHaveShortKeys() {
+    startWindow(false);
+    QCOMPARE(w->menuItem(QStringLiteral("NRepeat"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(w->menuItem(QStringLiteral("NRepeatPrevious"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    w->categoryButton(1)->click();
+    type(QStringLiteral("500\rاجاره\r"));
+    const int tir = w->cm_mah->currentIndex();
+    w->cm_mah->setCurrentIndex(tir + 1);
+    QTest::keyClick(w->sg1, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->selectedRows(), std::vector<int>{1});
+    h->prompter.choiceAnswers << 0;  // yes, add them
+    QTest::keyClick(focus(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->cell(LedgerTable::Amount, 2), QStringLiteral("500"));
+    QCOMPARE(t->cell(LedgerTable::Date, 2), w->cm_mah->currentText() + QStringLiteral(" 1403"));
+  }
+};
+
+QTEST_MAIN(TestMainWindowFlow)
+#include "test_main_window_flow.moc"
