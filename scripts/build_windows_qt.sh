@@ -14,14 +14,23 @@
 # inside refers to its toolchain file by absolute path.
 #
 # With --cached, only tells (exit status 0 or 1) whether the cache is there.
-# Environment: KAZHVAN_WIN_QT_ROOT (default /var/cache/kazhvan), KAZHVAN_JOBS,
+# Environment: KAZHVAN_WIN_QT_ROOT (default /var/cache/kazhvan, or
+# ~/.cache/kazhvan for a user who may not write there), KAZHVAN_JOBS,
 # KAZHVAN_VENDOR (default ../shared/vendor/qt-6.4.2 beside the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)
 
 qt_version=6.4.2
-root=${KAZHVAN_WIN_QT_ROOT:-/var/cache/kazhvan}
+# The machine's cache folder where this user may write there, else the
+# user's own.
+root=${KAZHVAN_WIN_QT_ROOT:-}
+if [ -z "$root" ]; then
+  root=/var/cache/kazhvan
+  if ! { [ -d "$root" ] && [ -w "$root" ]; } && ! { [ ! -e "$root" ] && [ -w /var/cache ]; }; then
+    root=${XDG_CACHE_HOME:-$HOME/.cache}/kazhvan
+  fi
+fi
 vendor=${KAZHVAN_VENDOR:-$checkout/../shared/vendor/qt-$qt_version}
 jobs=${KAZHVAN_JOBS:-$(nproc)}
 

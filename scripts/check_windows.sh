@@ -48,9 +48,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free one from 50 to 99.
-display=""
+# A display of our own: KAZHVAN_WIN_DISPLAY (a number), or the first free
+# one from 50 to 99.
+display=${KAZHVAN_WIN_DISPLAY:-}
 for n in $(seq 50 99); do
+  [ -z "$display" ] || break
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
     display=$n
     break

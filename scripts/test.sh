@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the unit and window tests under
 # CTest, bounded runs of the ledger-reader and import-reader fuzzers, the
-# Windows program (built, installed and tried under Wine) and the Debian
-# package, built and checked.
+# Windows program (built, installed and tried under Wine, when its Qt is in
+# the cache) and the Debian package, built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,20 +29,26 @@ if [ -f fuzz/CMakeLists.txt ]; then
 fi
 
 # The Windows program: cross-built with mingw-w64 against a Qt for Windows
-# that is built once into a cache outside the checkout (about 22 minutes on
-# two cores the first time), installed with its Persian installer and tried
-# under Wine, unit tests included. KAZHVAN_WINDOWS=cached leaves it out when
-# there is no cache yet; KAZHVAN_WINDOWS=off leaves it out altogether.
-case "${KAZHVAN_WINDOWS:-on}" in
-  off) echo "test: the Windows program is left out (KAZHVAN_WINDOWS=off)" ;;
+# that is built once into a cache outside the checkout, installed with its
+# Persian installer and tried under Wine, unit tests included. It runs when
+# that cache is there and is skipped, with a line that says so, when it is
+# not; KAZHVAN_WINDOWS=build builds the cache first when it is missing (about
+# 22 minutes on two cores), KAZHVAN_WINDOWS=off leaves the program out.
+case "${KAZHVAN_WINDOWS:-cached}" in
+  off) echo "test: SKIPPED the Windows program (KAZHVAN_WINDOWS=off)" ;;
+  build) bash scripts/windows.sh --test ;;
   cached)
     if bash scripts/build_windows_qt.sh --cached >/dev/null 2>&1; then
       bash scripts/windows.sh --test
     else
-      echo "test: no Qt for Windows in the cache: the Windows program is left out"
+      echo "test: SKIPPED the Windows program: no Qt for Windows in the cache" \
+        "(bash scripts/windows.sh --test builds it once, then this runs it)"
     fi
     ;;
-  *) bash scripts/windows.sh --test ;;
+  *)
+    echo "test: KAZHVAN_WINDOWS must be cached, build or off" >&2
+    exit 64
+    ;;
 esac
 
 # The Debian package: built as a family would build it, then checked.

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -245,6 +246,22 @@ class TestMainWindowFlow : public QObject {
     w->resize(700, 500);
     QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
     QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+  }
+
+  // A status line that comes out taller once polished (as the Windows style
+  // and fonts make it) takes room from the window, not from the client area:
+  // on a screen tall enough, the client area has its whole height without
+  // scrolling. (The test screen is narrower than the window, so it scrolls
+  // sideways.)
+  void aTallerStatusLineGrowsTheWindow() {
+    qApp->setStyleSheet(QStringLiteral("QStatusBar { min-height: 60px; }"));
+    startWindow(false);
+    qApp->setStyleSheet(QString());
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("clientScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(w->statusBar()->height(), 60);
+    QVERIFY(w->screen()->availableGeometry().height() >= w->frameGeometry().height());
+    QCOMPARE(scroll->maximumViewportSize().height(), 669);
   }
 
   // F1 and the last item of "3- سایر" open the Persian guide, right to left,
