@@ -140,7 +140,8 @@ printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$depl
 # The faces the windows ask for (ui/fonts.cpp), with their licence.
 mkdir -p "$deploy/fonts"
 noto=/usr/share/fonts/truetype/noto
-for font in NotoSansArabicUI-Regular.ttf NotoSansArabicUI-Bold.ttf NotoNastaliqUrdu-Regular.ttf; do
+for font in NotoSansArabicUI-Regular.ttf NotoSansArabicUI-Bold.ttf NotoNastaliqUrdu-Regular.ttf \
+  NotoSans-Regular.ttf NotoSans-Bold.ttf; do
   [ -f "$noto/$font" ] || fail "$noto/$font is missing (fonts-noto-core, fonts-noto-ui-core)"
   cp "$noto/$font" "$deploy/fonts/"
 done

@@ -51,6 +51,9 @@ trap cleanup EXIT
 # A display of our own: KAZHVAN_WIN_DISPLAY (a number), or the first free
 # one from 50 to 99.
 display=${KAZHVAN_WIN_DISPLAY:-}
+if [ -n "$display" ] && { [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; }; then
+  fail "the display :$display is in use"
+fi
 for n in $(seq 50 99); do
   [ -z "$display" ] || break
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
@@ -110,22 +113,37 @@ wait_program() {
   return 1
 }
 # The splash closes on any key: a key for every window of the program that
-# is neither the main window nor the data-folder window.
+# is neither the main window nor the data-folder window. The first one seen
+# is kept in the given picture.
+splash_seen=0
 dismiss_splash() {
   local w name
   for w in $(xdotool search --onlyvisible --class kazhvan 2>/dev/null); do
     name=$(xdotool getwindowname "$w" 2>/dev/null || true)
     case "$name" in "$main_title"* | "$findpath_title"*) continue ;; esac
+    if [ "$splash_seen" -eq 0 ]; then shot "$1"; fi
+    splash_seen=1
     keys "$w" space
   done
 }
 
 main_title='کاژوان ویِژه مخارج خانواده'
+full_title='کاژوان ویِژه مخارج خانواده ( ثبت درآمدها و هزینه ها ) '
 findpath_title='تعیین مسیر نگهداری اطلاعات'
 program='C:\Program Files\Kazhvan\kazhvan.exe'
 tool='C:\Program Files\Kazhvan\kazhvan-tool.exe'
 drive_c=$WINEPREFIX/drive_c
 installed=$drive_c/Program\ Files/Kazhvan
+
+# Wine sees the host's fonts through fontconfig; here it sees none, so the
+# Persian on the screen is drawn with the fonts the program brings and loads.
+mkdir -p "$scratch/fontconfig"
+cat >"$scratch/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><cachedir>$scratch/fontconfig</cachedir></fontconfig>
+EOF
+export FONTCONFIG_FILE=$scratch/fonts.conf
 
 step "a Wine prefix of its own"
 WINE_TIMEOUT=300 wine_run wineboot -i >/dev/null 2>&1 || fail "wineboot"
@@ -145,6 +163,30 @@ done
 wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kazhvan' /v UninstallString \
   >/dev/null 2>&1 || fail "the uninstaller is not registered"
 
+# The data folder as the registry holds it, exported with regedit (which,
+# unlike reg query, keeps Persian letters), read in its 32-bit view first.
+registry_folder() {
+  local key value
+  for key in 'HKEY_LOCAL_MACHINE\Software\Wow6432Node\Durozuza' 'HKEY_LOCAL_MACHINE\Software\Durozuza'; do
+    rm -f "$scratch/durozuza.reg"
+    wine_run regedit /E "$scratch/durozuza.reg" "$key" >/dev/null 2>&1 || continue
+    [ -f "$scratch/durozuza.reg" ] || continue
+    value=$(iconv -f UTF-16 -t UTF-8 "$scratch/durozuza.reg" | tr -d '\r' |
+      sed -n 's/^"doraradi"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g')
+    if [ -n "$value" ]; then
+      echo "$value"
+      return 0
+    fi
+  done
+  return 1
+}
+# Whether two Windows folders are the same, trailing separators and case
+# aside.
+same_folder() {
+  local a=${1%\\} b=${2%\\}
+  [ -n "$a" ] && [ "${a,,}" = "${b,,}" ]
+}
+
 step "first start: splash, data-folder window, main window"
 wine "$program" >"$scratch/first.log" 2>&1 &
 first=$!
@@ -155,13 +197,16 @@ wait_program 60 || fail "no window after the first start"
 findpath=""
 for _ in 1 2 3 4 5; do
   findpath=$(wait_window "$findpath_title" 4) && break
-  dismiss_splash
+  dismiss_splash "$build/windows_splash.png"
 done
+[ "$splash_seen" -eq 1 ] || fail "no splash screen on the first start"
 [ -n "$findpath" ] || fail "the data-folder window did not appear on the first start"
 shot "$scratch/findpath.png"
 # Its proposal, taken as it stands (the register button is the default).
 keys "$findpath" Return
 main=$(wait_window "$main_title" 60) || fail "no main window with the Persian title"
+[ "$(xdotool getwindowname "$main")" = "$full_title" ] ||
+  fail "the main window's title is '$(xdotool getwindowname "$main")'"
 sleep 2
 
 step "an entry typed into the main window"
@@ -182,13 +227,13 @@ keys "$main" alt+4
 wait_gone "$first" 60 || fail "the program did not end after Alt+4"
 
 step "the data folder in the registry"
-wine_run regedit /E "$scratch/durozuza.reg" 'HKEY_LOCAL_MACHINE\Software\Wow6432Node\Durozuza' >/dev/null 2>&1 ||
-  wine_run regedit /E "$scratch/durozuza.reg" 'HKEY_LOCAL_MACHINE\Software\Durozuza' >/dev/null 2>&1 ||
-  fail "no key Software\\Durozuza under HKEY_LOCAL_MACHINE"
-folder=$(iconv -f UTF-16 -t UTF-8 "$scratch/durozuza.reg" | tr -d '\r' |
-  sed -n 's/^"doraradi"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g')
-[ -n "$folder" ] || fail "no value doraradi in the registry"
+folder=$(registry_folder) || fail "no value doraradi under HKEY_LOCAL_MACHINE\\Software\\Durozuza"
 log "data folder: $folder"
+# The installed copy's proposal: the user's own folder, Program Files being
+# no place for a book.
+appdata=$(wine_run cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+same_folder "$folder" "$appdata\\Durozuza\\kazhvan" ||
+  fail "the data folder is not the proposed $appdata\\Durozuza\\kazhvan"
 book_win="${folder%\\}\\doraradi.zrv"
 book=$(wine_run winepath -u "$book_win" 2>/dev/null | tr -d '\r')
 [ -f "$book" ] || fail "no book at $book_win"
@@ -213,7 +258,13 @@ pids+=($second)
 sleep 2
 wait_program 60 || fail "no window after the second start"
 sleep 2
-dismiss_splash
+splash_seen=0
+for _ in 1 2 3 4 5; do
+  dismiss_splash "$scratch/splash2.png"
+  [ "$splash_seen" -eq 0 ] || break
+  sleep 1
+done
+[ "$splash_seen" -eq 1 ] || fail "no splash screen on the second start"
 main=$(wait_window "$main_title" 30) || fail "no main window on the second start"
 if wait_window "$findpath_title" 2 >/dev/null; then fail "the data folder was asked for again"; fi
 sleep 3
@@ -251,6 +302,34 @@ timeout 120 wineserver -w || true
 if wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kazhvan' >/dev/null 2>&1; then
   fail "the uninstaller is still registered"
 fi
+
+step "a copy outside Program Files proposes its own folder for the book"
+for key in 'HKLM\Software\Wow6432Node\Durozuza' 'HKLM\Software\Durozuza' 'HKCU\Software\Durozuza'; do
+  wine_run reg delete "$key" /f >/dev/null 2>&1 || true
+done
+if registry_folder >/dev/null; then fail "the data folder could not be taken out of the registry"; fi
+cp -r "$build/deploy" "$drive_c/Kazhvan"
+wine 'C:\Kazhvan\kazhvan.exe' >"$scratch/own.log" 2>&1 &
+own=$!
+pids+=($own)
+sleep 2
+wait_program 60 || fail "no window after the start of the copy"
+findpath=""
+splash_seen=0
+for _ in 1 2 3 4 5; do
+  findpath=$(wait_window "$findpath_title" 4) && break
+  dismiss_splash "$scratch/splash3.png"
+done
+[ -n "$findpath" ] || fail "the copy did not ask for the data folder"
+keys "$findpath" Return
+main=$(wait_window "$main_title" 60) || fail "no main window for the copy"
+sleep 1
+keys "$main" alt+4
+wait_gone "$own" 60 || fail "the copy did not end after Alt+4"
+folder=$(registry_folder) || fail "the copy's data folder is not in the registry"
+same_folder "$folder" 'C:\Kazhvan' || fail "the copy proposed $folder, not its own folder C:\\Kazhvan"
+[ -f "$drive_c/Kazhvan/doraradi.zrv" ] || fail "no book in the copy's folder"
+log "the copy's data folder: $folder"
 
 step "the unit tests, built for Windows, under Wine"
 mapfile -t tests <"$build/wine-tests.txt"
