@@ -1,5 +1,6 @@
 // The main window on large books, as the user meets it: start-up to a usable
-// window, deleting a line, scrolling a page of long descriptions. On the
+// window, deleting a line, scrolling a page of long descriptions, the totals
+// with the budget's bars and tooltips after a key. On the
 // offscreen platform, with the program's own windows and fonts.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_main_window --benchmark_counters_tabular=true
@@ -7,16 +8,19 @@
 #include "app/prompter.h"
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_generator.h"
 #include "ledger/ledger_history.h"
 #include "ui/main/ledger_editor.h"
 #include "ui/main/ledger_grid_model.h"
+#include "ui/main/main_budget.h"
 #include "ui/main/tfm_main.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
@@ -142,6 +146,34 @@ void BM_UndoDeleteLine(benchmark::State &state) {
   state.counters["rows"] = double(state.range(0));
 }
 
+// What follows a key in the amount column: the ten totals recomputed, their
+// labels, and each picture's bar and tooltip against the month's plan.
+void BM_TotalsWithBudgetBars(benchmark::State &state) {
+  // A book of its own: the plan beside it is for this one only.
+  static std::map<int, std::unique_ptr<Book>> books;
+  auto &book = books[int(state.range(0))];
+  if (!book) {
+    book = std::make_unique<Book>(int(state.range(0)));
+    BudgetPlan plan;
+    BudgetAmounts a;
+    for (int c = 1; c <= 10; ++c) a.set(c, 2'000'000 * c);
+    plan.setFrom(130001, a);
+    QFile f(BudgetPathFor(LedgerFileIn(book->root.filePath(QStringLiteral("data")))));
+    if (!f.open(QIODevice::WriteOnly) || f.write(BudgetPlanText(plan)) < 0) {
+      state.SkipWithError("the plan could not be written");
+      return;
+    }
+  }
+  YesPrompter prompter;
+  auto app = StartOn(*book, prompter);
+  Tfm_main &window = app->fm_main();
+  app->state().table.setCurrent(0, 3);
+  for (auto _ : state) window.editor().RecomputeTotals();
+  if (!window.budget().bar(1)->isVisible()) state.SkipWithError("no bar shown");
+  window.hide();
+  state.counters["rows"] = double(state.range(0));
+}
+
 // One page down the grid and drawn, over descriptions of this many letters.
 void BM_PageOfLongDescriptions(benchmark::State &state) {
   Book &book = BookOf(20000, int(state.range(0)));
@@ -168,6 +200,7 @@ BENCHMARK(BM_StartToUsableWindow)
     ->Iterations(5);
 BENCHMARK(BM_DeleteLineNearTop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoDeleteLine)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalsWithBudgetBars)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageOfLongDescriptions)->Arg(40)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {

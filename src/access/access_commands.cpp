@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
+#include "ledger/budget_file.h"
 #include "calendar/solar_calendar.h"
 #include "ledger/ledger_file.h"
 #include "text/bidi_text.h"
@@ -108,6 +109,13 @@ void AccessCommands::N20Click() {
           return prompter_.choose(kNoPassword, {kRestoreWithout, kDontRestore}, 1) == 0;
         });
     if (outcome.refused) return;
+    if (outcome.budgetStatus == BudgetStatus::Damaged) {
+      // Nothing was replaced: the book and its plan stay as they were.
+      prompter_.showMessage(UnreadableBudgetMessage() + QLatin1Char('\n') +
+                            LeftToRightIsolate(QDir::toNativeSeparators(BudgetPathFor(file))) +
+                            QLatin1Char('\n') + outcome.budgetError);
+      return;
+    }
     if (!outcome.safetyCopy.ok) {
       prompter_.showMessage(outcome.safetyCopy.error);
       return;
@@ -155,7 +163,9 @@ void AccessCommands::N27Click() {
                           backupDay_ ? backupDay_() : DateKey(state_.today)};
     SaveResult result;
     try {
-      result = SaveLedger(target, state_.table, state_.storedPassword, plan);
+      // The plan moves with the book.
+      result =
+          SaveBookAndPlan(target, state_.table, state_.storedPassword, CarriedPlan(state_), plan);
     } catch (...) {
       stayPut(result);
       throw;

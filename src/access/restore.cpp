@@ -76,10 +76,30 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
     return outcome;
   }
 
+  // Its plan is read only once its password is known, before anything is
+  // written: a damaged one stops the restore as a damaged book does.
+  BudgetPlan plan;
+  if (status == LoadStatus::Complete) {
+    outcome.budgetStatus =
+        LoadBudgetPlan(BudgetPathFor(candidate.file), plan, &outcome.budgetError);
+    if (outcome.budgetStatus == BudgetStatus::Damaged) {
+      outcome.status = status;
+      return outcome;
+    }
+  }
+
   // Each restore leaves a copy of its own, the time in its name: a second
   // restore on the same day does not replace the first one's copy.
   outcome.safetyCopy = SaveSafetyCopy(state.dataFolder, dateKey, QTime::currentTime(), state.table,
                                       state.storedPassword);
+  // The book's plan beside its safety copy.
+  if (outcome.safetyCopy.ok && CarriedPlan(state)) {
+    const SaveResult side = SaveBudgetPlan(outcome.safetyCopy.path, *CarriedPlan(state), {});
+    if (!side.ok) {
+      outcome.safetyCopy.ok = false;
+      outcome.safetyCopy.error = side.error;
+    }
+  }
   // Without the copy the book would have no way back: leave it untouched.
   if (!outcome.safetyCopy.ok) return outcome;
 
@@ -92,6 +112,9 @@ RestoreOutcome RestoreLedgerFrom(AppState &state, RestoreCandidate candidate,
   // was on (the header row, after an emptied book was saved).
   state.table.setCurrentRow(1);
   state.storedPassword = password;
+  // A copy made before there were plans, or by an older program, says
+  // nothing of one: the plan stays as it is (it is beside the safety copy too).
+  if (outcome.budgetStatus == BudgetStatus::Complete) state.budget = plan;
   // Another book: nothing of the one before can be undone into it.
   state.history.clear();
   outcome.replaced = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 
 #include <QDateTime>
@@ -21,6 +22,10 @@ struct RestoreOutcome {
   LoadStatus status = LoadStatus::Missing;  // of the picked file
   bool replaced = false;                    // the book now holds the file
   bool refused = false;  // its password was not given: nothing written or replaced
+  // The plan beside the picked file: missing keeps the plan as it is;
+  // damaged keeps the book and its plan as they were (nothing replaced).
+  BudgetStatus budgetStatus = BudgetStatus::Missing;
+  QString budgetError;
 };
 
 // Reads `file` into a scratch table, then leaves a safety copy of the book
@@ -31,6 +36,8 @@ struct RestoreOutcome {
 // A file read whole that holds another password than the book's is only
 // taken when `unlock`, given that password, returns true; it is asked before
 // anything is written, so a book whose password is not known is never shown.
+// The plan beside the file comes with it, and the safety copy keeps the
+// book's plan beside it.
 // A copy with no password over a book that has one is only taken when
 // `dropPassword` returns true (asked before anything is written).
 RestoreOutcome RestoreLedgerFrom(AppState &state, const QString &file,

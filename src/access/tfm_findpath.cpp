@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/prompter.h"
 #include "app/settings_store.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "ledger/safe_file.h"
 #include "ui/fonts.h"
@@ -154,8 +155,9 @@ void Tfm_findpath::bt_saveClick() {
   if (mayWriteIn_ && !mayWriteIn_(folder)) return;
   const BackupPlan plan{state_.ledgerPath, state_.dataFolder,
                         backupDay_ ? backupDay_() : DateKey(state_.today)};
-  const SaveResult result =
-      SaveLedger(LedgerFileIn(folder), state_.table, state_.storedPassword, plan);
+  // The plan goes with the book, beside the copy.
+  const SaveResult result = SaveBookAndPlan(LedgerFileIn(folder), state_.table,
+                                            state_.storedPassword, CarriedPlan(state_), plan);
   if (!result.ok) {
     // The copy is not there: say so, and leave the window open for another folder.
     prompter_.showMessage(result.error);

@@ -10,8 +10,11 @@
 #include "dialogs/tfm_splash.h"
 #include "dialogs/widget_prompter.h"
 
+#include "reports/tfm_budget_report.h"
 #include "reports/tfm_goz.h"
 #include "reports/tfm_goz1.h"
+#include "ui/main/main_budget.h"
+#include "ui/main/tfm_budget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,6 +95,9 @@ Application::Application(const Options &options)
   fm_splash_ = new Tfm_splash(fm_main_.get());
   fm_pass_ = new Tfm_pass(state_, *forwarder_, fm_main_.get());
   fm_goz1_ = new Tfm_goz1(state_, *forwarder_, fm_main_.get());
+  fm_budget_ = new Tfm_budget(state_, fm_main_.get());
+  fm_budget_report_ = new Tfm_budget_report(state_, *forwarder_, fm_main_.get());
+  fm_budget_->setOnSave([this](const BudgetPlan &plan) { fm_main_->budget().change(plan); });
 
   access_ = std::make_unique<AccessCommands>(state_, *store_, *forwarder_, *fm_findpath_, *fm_pass_,
                                              [this] { fm_main_->editor().RecomputeTotals(); });
@@ -114,6 +120,8 @@ Application::Application(const Options &options)
   commands.N28Click = [this] { fm_splash_->exec(); };
   commands.N18Click = [this] { fm_goz_->exec(); };
   commands.N31Click = [this] { fm_goz1_->exec(); };
+  commands.NBudgetClick = [this] { fm_budget_->openAt(fm_main_->budget().shownMonth()); };
+  commands.NBudgetReportClick = [this] { fm_budget_report_->openFor(); };
   fm_main_->setCommands(commands);
   // The import's mappings live beside the settings file (registry.ini).
   if (!options.settingsPath.isEmpty())

@@ -14,6 +14,8 @@ class SettingsStore;
 class Tfm_findpath;
 class Tfm_goz;
 class Tfm_goz1;
+class Tfm_budget;
+class Tfm_budget_report;
 class Tfm_pass;
 class Tfm_question;
 class Tfm_splash;
@@ -62,6 +64,8 @@ class Application {
   Tfm_pass &fm_pass() { return *fm_pass_; }
   Tfm_goz &fm_goz() { return *fm_goz_; }
   Tfm_goz1 &fm_goz1() { return *fm_goz1_; }
+  Tfm_budget &fm_budget() { return *fm_budget_; }
+  Tfm_budget_report &fm_budget_report() { return *fm_budget_report_; }
 
  private:
   class ForwardingPrompter;
@@ -79,6 +83,8 @@ class Application {
   Tfm_splash *fm_splash_ = nullptr;
   Tfm_pass *fm_pass_ = nullptr;
   Tfm_goz1 *fm_goz1_ = nullptr;
+  Tfm_budget *fm_budget_ = nullptr;  // the monthly plan, after the seven
+  Tfm_budget_report *fm_budget_report_ = nullptr;
   std::unique_ptr<Tfm_main> fm_main_;
   std::unique_ptr<ActivityWatch> activity_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/prompter.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "text/amount_text.h"
 #include "text/bidi_text.h"
@@ -114,6 +115,9 @@ struct BookSaver::BackgroundSave {
   qint32 password = 0;
   BackupPlan plan;
   FileFingerprint known;
+  bool writesBudget = false;
+  BudgetPlan budget;
+  FileFingerprint knownPlan;
   quint64 generation = 0;
   // Results.
   bool changedElsewhere = false;
@@ -121,6 +125,7 @@ struct BookSaver::BackgroundSave {
   QString conversionMessage;
   SaveResult result;
   FileFingerprint written;
+  FileFingerprint writtenPlan;
 };
 
 namespace {
@@ -198,6 +203,7 @@ bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
     // Only now can no other program be saving here: what an interrupted save
     // of ours left beside the book may go.
     RemoveLeftoverSaveFiles(folder);
+    RemoveLeftoverBudgetFiles(folder);
     return true;
   }
 }
@@ -208,10 +214,15 @@ void BookSaver::markUnsaved() {
   timer_.start();
 }
 
+void BookSaver::rememberFiles(const QString &path, const LedgerFileInfo *read) {
+  known_ =
+      read ? FileFingerprint::OfRead(path, read->fileSize, read->md5) : FileFingerprint::Of(path);
+  knownPlan_ = FileFingerprint::Of(BudgetPathFor(path));
+}
+
 void BookSaver::bookLoaded(bool mayReplace, const LedgerFileInfo *read) {
   waitForBackground();
-  known_ = read ? FileFingerprint::OfRead(state_.ledgerPath, read->fileSize, read->md5)
-                : FileFingerprint::Of(state_.ledgerPath);
+  rememberFiles(state_.ledgerPath, read);
   rememberFolder();
   dirty_ = false;
   failureReported_ = false;
@@ -324,13 +335,14 @@ void BookSaver::bookMoved(const SaveResult &result) {
       // Nothing goes into a book another program has open without asking.
       report(refusal(*pending, outcome, folder));
       known_ = FileFingerprint{};
+      knownPlan_ = FileFingerprint{};
       setHold(Hold::HeldByOther);
       return;
     }
   }
   lock_ = std::move(pending);
   lockedFolder_ = folder;
-  known_ = FileFingerprint::Of(state_.ledgerPath);
+  rememberFiles(state_.ledgerPath);
   rememberFolder();
   setHold(Hold::None);
   setFailing(false);
@@ -361,7 +373,7 @@ void BookSaver::fileWritten(const QString &path, const SaveResult &result) {
   if (state_.ledgerPath.isEmpty() ||
       QFileInfo(path).absoluteFilePath() != QFileInfo(state_.ledgerPath).absoluteFilePath())
     return;
-  known_ = FileFingerprint::Of(path);
+  rememberFiles(path);
   // The user chose to write over it: it is this program's file now.
   if (result.ok) {
     rememberFolder();
@@ -439,6 +451,7 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
     return false;
   }
   bool elsewhere = hold_ == Hold::ChangedElsewhere;
+  QString changedPath = path;
   if (!elsewhere) {
     const FileFingerprint now = FileFingerprint::Of(path);
     // A book that vanished is written anew: nothing of anyone's is lost.
@@ -446,9 +459,18 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
     // Only the time changed: that is the file last seen.
     if (!elsewhere && now.exists) known_ = now;
   }
+  if (!elsewhere && !state_.budgetHeld) {
+    // The plan beside it is written by the same save: the same question.
+    const QString planPath = BudgetPathFor(path);
+    const FileFingerprint plan = FileFingerprint::Of(planPath);
+    if (plan.exists && !plan.sameAs(knownPlan_)) {
+      elsewhere = true;
+      changedPath = planPath;
+    }
+  }
   if (!elsewhere) return true;
   if (!mayAsk) return false;
-  const QString text = kChangedElsewhere.arg(Shown(path));
+  const QString text = kChangedElsewhere.arg(Shown(changedPath));
   if (occasion == Occasion::Exit) {
     const int choice = prompter_.choose(text, {kStay, kLeave, kSaveAnyway, kKeepBoth}, 0);
     if (choice == 2) return true;
@@ -523,8 +545,9 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     // A copy for the file: the save tidies the amounts and may drop an empty
     // last row, which must not happen under the user's cursor.
     LedgerTable copy(state_.table);
-    result = SaveLedger(path, copy, state_.storedPassword,
-                        BackupPlan{path, state_.dataFolder, DateKey(clock_())});
+    result = SaveBookAndPlan(path, copy, state_.storedPassword,
+                             state_.budgetHeld ? nullptr : &state_.budget,
+                             BackupPlan{path, state_.dataFolder, DateKey(clock_())});
   } catch (const ConversionError &e) {
     // At exit the caller's error box shows it and the window stays.
     if (occasion == Occasion::Exit) throw;
@@ -550,13 +573,15 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     return Outcome::Failed;
   }
   dirty_ = false;
-  savedWhole(result, FileFingerprint::Of(path), mayAsk);
+  savedWhole(result, FileFingerprint::Of(path), FileFingerprint::Of(BudgetPathFor(path)), mayAsk);
   return Outcome::Saved;
 }
 
-void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk) {
+void BookSaver::savedWhole(const SaveResult &result, const FileFingerprint &written,
+                           const FileFingerprint &writtenPlan, bool mayAsk) {
   failureReported_ = false;
   known_ = written;
+  knownPlan_ = writtenPlan;
   setHold(Hold::None);
   setFailing(false);
   reportBackup(result, mayAsk);
@@ -586,6 +611,10 @@ void BookSaver::saveAtPause() {
   job->password = state_.storedPassword;
   job->plan = BackupPlan{job->path, state_.dataFolder, DateKey(clock_())};
   job->known = known_;
+  // The plan goes with it, watched as the book is.
+  job->writesBudget = !state_.budgetHeld;
+  job->budget = state_.budget;
+  job->knownPlan = knownPlan_;
   job->generation = generation_;
   BackgroundSave *work = job.get();
   job_ = std::move(job);
@@ -597,14 +626,26 @@ void BookSaver::saveAtPause() {
       work->changedElsewhere = true;
       return;
     }
+    const QString planPath = BudgetPathFor(work->path);
+    if (work->writesBudget) {
+      const FileFingerprint plan = FileFingerprint::Of(planPath);
+      if (plan.exists && !plan.sameAs(work->knownPlan)) {
+        work->changedElsewhere = true;
+        return;
+      }
+    }
     try {
-      work->result = SaveLedger(work->path, work->snapshot, work->password, work->plan);
+      work->result = SaveBookAndPlan(work->path, work->snapshot, work->password,
+                                     work->writesBudget ? &work->budget : nullptr, work->plan);
     } catch (const ConversionError &e) {
       work->conversionFailed = true;
       work->conversionMessage = e.message();
       return;
     }
-    if (work->result.ok) work->written = FileFingerprint::Of(work->path);
+    if (work->result.ok) {
+      work->written = FileFingerprint::Of(work->path);
+      work->writtenPlan = FileFingerprint::Of(planPath);
+    }
   }));
   // A save already waited for must not end the next one early.
   const quint64 number = ++jobNumber_;
@@ -651,7 +692,7 @@ void BookSaver::finishBackground() {
     return;
   }
   if (!changedSince) dirty_ = false;
-  savedWhole(job->result, job->written, true);
+  savedWhole(job->result, job->written, job->writtenPlan, true);
   if (dirty_) timer_.start();
 }
 
@@ -711,7 +752,9 @@ QString BookSaver::saveCopyBeside() {
   SaveResult result;
   try {
     LedgerTable copy(state_.table);
-    result = SaveLedger(target, copy, state_.storedPassword, BackupPlan{});
+    // The copy carries the plan beside it.
+    result =
+        SaveBookAndPlan(target, copy, state_.storedPassword, CarriedPlan(state_), BackupPlan{});
   } catch (const ConversionError &e) {
     prompter_.showError(e.message());
     return {};

@@ -96,6 +96,8 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void waitForBackground();
   // A key or a click: the pause starts again.
   void activity();
+  // The plan beside the book changed: saved at the pause like the table.
+  void planChanged() { changed(); }
 
   // The text typed into an open cell editor counts as a change of the
   // book: pending tells whether the editor holds text the book has not,
@@ -164,11 +166,14 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   void report(const QString &text);
   // A failed daily backup is told once, until a save makes it.
   void reportBackup(const SaveResult &result, bool mayAsk);
+  // The book and its plan as they are on disk now become the known ones.
+  void rememberFiles(const QString &path, const LedgerFileInfo *read = nullptr);
   QString refusal(BookLock &lock, BookLock::Outcome outcome, const QString &folder) const;
   struct BackgroundSave;
   void finishBackground();
   // The bookkeeping of a save that wrote the book whole.
-  void savedWhole(const SaveResult &result, const FileFingerprint &written, bool mayAsk);
+  void savedWhole(const SaveResult &result, const FileFingerprint &written,
+                  const FileFingerprint &writtenPlan, bool mayAsk);
 
   AppState &state_;
   Prompter &prompter_;
@@ -179,6 +184,7 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   std::unique_ptr<BookLock> pending_;  // taken by mayWriteIn
   QString pendingFolder_;
   FileFingerprint known_;
+  FileFingerprint knownPlan_;  // the plan beside the book, as last read or saved
   QString folder_;  // the book's folder when its identity was taken
   FolderIdentity folderId_;
   std::function<bool()> editPending_;

@@ -9,8 +9,8 @@
 class QThread;
 
 // How a later start of the program reaches the running copy: a local socket
-// (a named pipe on Windows) that the running copy listens on. Any connection
-// means "come to the front"; the running copy answers "ok", so that a later
+// (a named pipe on Windows) that the running copy listens on. A later start
+// asks "raise" to bring it to the front; the running copy answers "ok", so that a later
 // start can tell a living copy from a stopped one. The answer comes from a
 // thread of its own, so that a copy still building its windows answers too.
 class InstanceChannel : public QObject {

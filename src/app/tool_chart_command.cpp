@@ -19,12 +19,13 @@ std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv) 
   return nullptr;
 }
 
-bool WriteComparisonPicture(const ComparisonResult &result, const QString &path, QString *why) {
+bool WriteComparisonPicture(const ComparisonResult &result, const QString &path, QString *why,
+                            const BudgetPlan &plan) {
   // Drawn only inside the application NewPictureApplication made.
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return false;
   QChartView view;
   view.setRenderHint(QPainter::Antialiasing);
   view.setLayoutDirection(Qt::RightToLeft);
-  view.setChart(NewComparisonChart(ComparisonChartDataOf(result), UiFont(13)));
+  view.setChart(NewComparisonChart(ComparisonChartDataOf(result, plan), UiFont(13)));
   return SaveChartPng(ChartImage(view, QSize(kChartPictureWidth, kChartPictureHeight)), path, why);
 }

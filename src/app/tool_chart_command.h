@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/budget_plan.h"
 #include "reports/comparison.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 std::unique_ptr<QCoreApplication> NewPictureApplication(int &argc, char **argv);
 
 // Writes the comparison's chart, as the chart window draws it, into a PNG
-// file; false when the file was not written.
+// file, with the plan's costs of each month as a line when it has any;
+// false when the file was not written.
 bool WriteComparisonPicture(const ComparisonResult &result, const QString &path,
-                            QString *why = nullptr);
+                            QString *why = nullptr, const BudgetPlan &plan = {});

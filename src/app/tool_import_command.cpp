@@ -5,6 +5,7 @@
 #include "calendar/solar_calendar.h"
 #include "import/import_plan.h"
 #include "ledger/book_guard.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "text/conversion_error.h"
 
@@ -145,10 +146,10 @@ int RunImportCommand(const QStringList &arguments, QTextStream &out, QTextStream
   }
 
   ApplyImport(table, nullptr, plan, withDuplicates);
+  const BackupPlan backup{QFileInfo(book).absoluteFilePath(), folder, DateKey(SolarToday())};
   SaveResult saved2;
   try {
-    saved2 = SaveLedger(book, table, password,
-                        {QFileInfo(book).absoluteFilePath(), folder, DateKey(SolarToday())});
+    saved2 = SaveLedger(book, table, password, backup);
   } catch (const ConversionError &) {
     saved2.ok = false;
   }
@@ -160,5 +161,13 @@ int RunImportCommand(const QStringList &arguments, QTextStream &out, QTextStream
   }
   out << "added: " << count << '\n';
   if (!saved2.backupError.isEmpty()) err << saved2.backupError << '\n';
+  // The plan beside the book gets its day's backup with the book's, as a save
+  // in the window gives it; a damaged or missing plan is left as it is.
+  BudgetPlan budget;
+  if (LoadBudgetPlan(BudgetPathFor(backup.ledgerPath), budget) == BudgetStatus::Complete) {
+    const SaveResult side = SaveBudgetPlan(backup.ledgerPath, budget, backup);
+    if (!side.ok) err << side.error << '\n';
+    if (!side.backupError.isEmpty()) err << side.backupError << '\n';
+  }
   return kDone;
 }

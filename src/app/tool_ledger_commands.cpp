@@ -3,6 +3,7 @@
 #include "app/tool_password.h"
 #include "reports/report_sheet.h"
 
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 
 #include <QFileInfo>
@@ -66,6 +67,24 @@ int RunInfoCommand(const QStringList &args, QTextStream &out, QTextStream &err) 
                           : "not set")
       << "\n";
   out << "read: " << (status == LoadStatus::Complete ? "whole" : "damaged") << "\n";
+  // The plan beside the book: a book with a password keeps even whether it
+  // has one to itself.
+  if (passwordRead && password != 0) {
+    out << "budget: hidden\n";
+  } else {
+    BudgetPlan plan;
+    const BudgetStatus budget = LoadBudgetPlan(BudgetPathFor(args.front()), plan);
+    out << "budget: "
+        << (budget == BudgetStatus::Missing   ? "none"
+            : budget == BudgetStatus::Damaged ? "damaged"
+            : plan.empty()
+                ? "empty"
+                : QStringLiteral("present, %1 from %2/%3")
+                      .arg(plan.revisions().size())
+                      .arg(plan.revisions().begin()->first / 100)
+                      .arg(plan.revisions().begin()->first % 100, 2, 10, QLatin1Char('0')))
+        << "\n";
+  }
   return FinishLoaded(status, out, err);
 }
 

@@ -36,6 +36,8 @@ const char kUsage[] =
     "[--password-stdin]\n"
     "       kazhvan-tool compare FILE [--format csv|pdf|xlsx|png] [--output OUT] [--raw] "
     "[--password-stdin]\n"
+    "       kazhvan-tool budget FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
+    "[--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
     "       kazhvan-tool import FILE SOURCE [--map MAP] [--dry-run] [--with-duplicates] "
     "[--password-stdin]\n"
     "       kazhvan-tool --help | --version\n";
@@ -45,11 +47,16 @@ const char kHelp[] =
     "The household book (a .zrv ledger file) outside the program.\n"
     "\n"
     "Commands:\n"
-    "  info FILE        columns, rows, password set or not, read whole or not\n"
+    "  info FILE        columns, rows, password set or not, read whole or not,\n"
+    "                   and the monthly plan beside it (hidden for a book with\n"
+    "                   a password)\n"
     "  export FILE      the table as CSV (UTF-8) on standard output\n"
     "  statement FILE   the statement of a range of months, as CSV or PDF\n"
     "  compare FILE     the comparison table, one row per month, as CSV or PDF,\n"
     "                   or its chart as a PNG picture\n"
+    "  budget FILE      per cost category the monthly plan (FILE's .budget beside\n"
+    "                   it), the spending, what is left and the share used, for a\n"
+    "                   range of months, as CSV, PDF or an Excel workbook\n"
     "  import FILE SOURCE  adds the entries of SOURCE (CSV, Excel .xlsx or QIF) at\n"
     "                   the end of the book, as one step; rows it cannot read are\n"
     "                   listed with their lines, entries the book holds already\n"
@@ -71,10 +78,12 @@ const char kHelp[] =
     "                        10 سایر       other costs\n"
     "  --word WORD          only entries whose description holds WORD\n"
     "\n"
-    "Options of statement and compare:\n"
+    "Options of budget: --from and --to as for statement.\n"
+    "\n"
+    "Options of statement, compare and budget:\n"
     "  --format csv|pdf     csv (the default) or the printed pages as an A4 PDF\n"
-    "  --format xlsx        an Excel workbook: amounts as numbers, the total as a\n"
-    "                       formula; needs --output\n"
+    "  --format xlsx        an Excel workbook: amounts as numbers, the sums as\n"
+    "                       formulas; needs --output\n"
     "  --output OUT         write to the file OUT; csv goes to standard output\n"
     "                       without it, pdf and xlsx need it\n"
     "  --format png         compare only: the table's chart, 1280 x 720 pixels;\n"
@@ -88,7 +97,7 @@ const char kHelp[] =
     "  --dry-run            list what would be added and what cannot be read\n"
     "  --with-duplicates    add the entries the book holds already too\n"
     "\n"
-    "Options of export, statement, compare and import:\n"
+    "Options of export, statement, compare, budget and import:\n"
     "  --password-stdin     a book with a password: read it from the first line\n"
     "                       of standard input; without it, it is asked on the\n"
     "                       terminal, unechoed\n"
@@ -117,6 +126,7 @@ int RunCommand(QStringList args, QTextStream &out, QTextStream &err) {
   if (command == QLatin1String("export")) return RunExportCommand(args, out, err);
   if (command == QLatin1String("statement")) return RunStatementCommand(args, out, err);
   if (command == QLatin1String("compare")) return RunCompareCommand(args, out, err);
+  if (command == QLatin1String("budget")) return RunBudgetCommand(args, out, err);
   if (command == QLatin1String("import")) return RunImportCommand(args, out, err);
   if (args.isEmpty() && (command == QLatin1String("--help") || command == QLatin1String("-h"))) {
     out << QString::fromUtf8(kUsage) << QString::fromUtf8(kHelp);

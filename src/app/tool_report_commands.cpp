@@ -5,7 +5,9 @@
 #include "app/tool_password.h"
 
 #include "calendar/solar_calendar.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
+#include "reports/budget_report.h"
 #include "reports/comparison.h"
 #include "reports/report_keywords.h"
 #include "reports/report_print.h"
@@ -39,6 +41,11 @@ const char kCompareUsage[] =
     "[--password-stdin]\n"
     "  csv goes to standard output unless OUT is given; pdf, xlsx and png need OUT\n"
     "  png: the table's chart\n";
+
+const char kBudgetUsage[] =
+    "usage: kazhvan-tool budget FILE --from \"MONTH YEAR\" --to \"MONTH YEAR\" "
+    "[--format csv|pdf|xlsx] [--output OUT] [--password-stdin]\n"
+    "  csv goes to standard output unless OUT is given; pdf and xlsx need OUT\n";
 
 // Where and how a report goes out.
 struct Output {
@@ -82,7 +89,7 @@ bool WriteReport(const Output &output, const QList<QStringList> &records,
       err << XlsxExportMissingMessage() << '\n';
       return false;
     }
-    written = WriteXlsxReport(workbook(sheet()), output.path);
+    written = WriteXlsxReport(workbook(sheet()), output.path, &why);
   } else if (output.format == QLatin1String("pdf")) {
     // The pages need Qt GUI, which main() starts for this format.
     written = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
@@ -270,8 +277,12 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
     return kStopped;
   }
   if (picture) {
+    // The plan beside the book, once its password was given: its costs of
+    // each month as a line (a damaged one draws none).
+    BudgetPlan plan;
+    LoadBudgetPlan(BudgetPathFor(file), plan);
     QString why;
-    if (!WriteComparisonPicture(result, output.path, &why)) {
+    if (!WriteComparisonPicture(result, output.path, &why, plan)) {
       err << UnwrittenMessage(output.path, why) << '\n';
       return kUnwritten;
     }
@@ -280,6 +291,54 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
   if (!WriteReport(
           output, ComparisonRecords(result), [&] { return ComparisonSheet(result, SolarToday()); },
           ComparisonXlsx, out, err))
+    return kUnwritten;
+  return kDone;
+}
+
+int RunBudgetCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
+  QStringList args = arguments;
+  const PasswordSource source = TakePasswordOption(args);
+  QString file, from, to;
+  bool haveFrom = false, haveTo = false;
+  Output output;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    bool ok = true;
+    if (output.read(a, args, i, ok)) {
+    } else if ((a == QLatin1String("--from") || a == QLatin1String("--to")) &&
+               i + 1 < args.size()) {
+      (a == QLatin1String("--from") ? from : to) = args[++i];
+      (a == QLatin1String("--from") ? haveFrom : haveTo) = true;
+    } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+      file = a;
+    } else {
+      ok = false;
+    }
+    if (!ok) return Usage(err, kBudgetUsage);
+  }
+  PeriodKey fromKey = 0, toKey = 0;
+  if (file.isEmpty() || !haveFrom || !haveTo || !ReadMonth(from, fromKey) ||
+      !ReadMonth(to, toKey) || !output.valid())
+    return Usage(err, kBudgetUsage);
+
+  LedgerTable table;
+  // The password first: the plan of a book with one is read only after it.
+  if (int code = LoadBook(file, source, table, err); code >= 0) return code;
+  BudgetPlan plan;
+  QString why;
+  if (LoadBudgetPlan(BudgetPathFor(file), plan, &why) == BudgetStatus::Damaged) {
+    err << UnreadableBudgetMessage() << ": " << why << '\n';
+    return kStopped;
+  }
+  const BudgetReport report = BuildBudgetReport(table, plan, fromKey, toKey);
+  if (report.failed) {
+    err << report.message << '\n';
+    return kStopped;
+  }
+  const auto workbook = [&](const ReportSheet &) { return BudgetXlsx(report, SolarToday()); };
+  if (!WriteReport(
+          output, BudgetRecords(report), [&] { return BudgetSheet(report, SolarToday()); },
+          workbook, out, err))
     return kUnwritten;
   return kDone;
 }

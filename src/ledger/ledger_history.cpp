@@ -81,6 +81,14 @@ std::optional<LedgerHistory::Place> LedgerHistory::redo() {
   return place;
 }
 
+void LedgerHistory::pushOutsideStep(std::function<void(bool forward)> apply) {
+  if (!apply) return;
+  Step step;
+  step.outside = std::move(apply);
+  step.before = step.after = cursor();
+  push(std::move(step));
+}
+
 void LedgerHistory::clear() {
   undo_.clear();
   redo_.clear();
@@ -352,6 +360,7 @@ void LedgerHistory::apply(const Step &step, bool forward) {
       table_.setCell(it->column, it->row, it->before);
   }
   if (target >= 0 && !shrink) table_.setRowCount(target);
+  if (step.outside) step.outside(forward);
 }
 
 void LedgerHistory::trim() {

@@ -73,6 +73,11 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
   // Forgets every step (a restore, a change of password).
   void clear();
 
+  // A change made beside the table (the budget plan) as one step of its
+  // own: `apply(false)` takes it back, `apply(true)` does it again. The
+  // change itself is already made when this is called.
+  void pushOutsideStep(std::function<void(bool forward)> apply);
+
   int undoSteps() const;
   int redoSteps() const { return int(redo_.size()); }
 
@@ -112,10 +117,11 @@ class LedgerHistory : private LedgerTable::Journal, private LedgerTable::Listene
     int countBefore = -1;         // -1: the count did not change
     int countAfter = -1;
     Place before, after;
-    std::optional<Place> cell;  // made for this cell; may grow while open
-    bool open = false;          // may still grow
-    bool tidy = false;          // the save's tidying, not the user's
-    bool empty() const { return cells.empty() && countBefore < 0 && !move; }
+    std::optional<Place> cell;          // made for this cell; may grow while open
+    bool open = false;                  // may still grow
+    bool tidy = false;                  // the save's tidying, not the user's
+    std::function<void(bool)> outside;  // a change beside the table
+    bool empty() const { return cells.empty() && countBefore < 0 && !move && !outside; }
   };
 
   // LedgerTable::Journal

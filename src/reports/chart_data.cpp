@@ -138,6 +138,57 @@ QList<int> ChartMonthLabelIndexes(int n, int most) {
   return shown;
 }
 
+ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result, const BudgetPlan &plan) {
+  ComparisonChartData data = ComparisonChartDataOf(result);
+  QList<PeriodKey> keys;
+  for (const ComparisonRow &row : result.rows) keys << row.key;
+  const QList<double> planned = PlannedCostsOf(plan, keys);
+  if (std::none_of(planned.begin(), planned.end(), [](double v) { return v > 0; })) return data;
+  data.planned = planned;
+  const double high = *std::max_element(planned.begin(), planned.end());
+  if (high > data.scale.high) data.scale = NiceAxisScale(std::min(0.0, data.scale.low), high);
+  return data;
+}
+
+ChartRgb ChartPlannedRgb() {
+  return 0x6a1b9a;
+}
+
+QString ChartPlannedName() {
+  return QStringLiteral("بودجه هزینه ها");
+}
+
+QString ComparisonPlannedTip(const ComparisonChartData &data, int month) {
+  return data.months.value(month) + QLatin1Char('\n') + ChartPlannedName() + QStringLiteral(": ") +
+         ChartAmountText(data.planned.value(month));
+}
+
+BudgetChartData BudgetChartDataOf(const BudgetReport &report) {
+  BudgetChartData data;
+  data.range = ChartRangeLabel(report.from, report.to);
+  // The comparison's columns of the costs, by category.
+  static const int kColumnOfCategory[10] = {2, 3, 4, 5, 9, 6, 7, 8, 10, 1};
+  double high = 0;
+  for (const BudgetReportRow &row : report.rows) {
+    data.names << row.name;
+    const int column =
+        row.category >= 1 && row.category <= 10 ? kColumnOfCategory[row.category - 1] : 10;
+    data.colours << ChartCategoryOfColumn(column).rgb;
+    data.planned << double(row.planned);
+    data.spent << double(row.spent);
+    high = std::max({high, double(row.planned), double(row.spent)});
+  }
+  data.scale = NiceAxisScale(0, high);
+  return data;
+}
+
+QString BudgetBarTip(const BudgetChartData &data, int category, bool planned) {
+  const double v = planned ? data.planned.value(category) : data.spent.value(category);
+  return data.names.value(category) + QLatin1Char('\n') +
+         (planned ? QStringLiteral("بودجه") : QStringLiteral("خرج شده")) + QStringLiteral(": ") +
+         ChartAmountText(v);
+}
+
 QString ComparisonCostTip(const ComparisonChartData &data, int cost, int month) {
   return data.months.value(month) + QLatin1Char('\n') + ChartCategoryOfColumn(cost + 2).name +
          QStringLiteral(": ") + ChartAmountText(data.costs[size_t(cost)].value(month));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/budget_report.h"
 #include "reports/comparison.h"
 #include "reports/statement.h"
 
@@ -72,8 +73,28 @@ struct ComparisonChartData {
   QList<double> income;                // column 1
   QList<double> savings;               // column 11
   ChartAxisScale scale;                // holds the stacks and both lines
+  QList<double> planned;               // the plan's costs per month; empty: no plan
 };
 ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result);
+// The same, with the month's planned costs as a line when a plan holds in
+// any of the months.
+ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result, const BudgetPlan &plan);
+// The planned line and its name.
+ChartRgb ChartPlannedRgb();
+QString ChartPlannedName();
+QString ComparisonPlannedTip(const ComparisonChartData &data, int month);
+
+// The budget report's chart: per cost category the plan beside the spending.
+struct BudgetChartData {
+  QString range;
+  QStringList names;  // the nine costs, the pictures' order
+  QList<ChartRgb> colours;
+  QList<double> planned;
+  QList<double> spent;
+  ChartAxisScale scale;
+};
+BudgetChartData BudgetChartDataOf(const BudgetReport &report);
+QString BudgetBarTip(const BudgetChartData &data, int category, bool planned);
 // The tooltip of a bar segment: month, category and amount.
 QString ComparisonCostTip(const ComparisonChartData &data, int cost, int month);
 // The tooltip of a line's point (column 1 income, 11 savings).

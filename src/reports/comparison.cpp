@@ -147,14 +147,13 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table) {
   return result;
 }
 
-namespace {
-// The months from the first to the last, both included, months without
-// entries too; 0 when a key is not a month.
 int MonthsSpanned(PeriodKey first, PeriodKey last) {
   const int m1 = int(first % 100), m2 = int(last % 100);
   if (m1 < 1 || m1 > 12 || m2 < 1 || m2 > 12 || last < first) return 0;
   return int((last / 100 - first / 100) * 12 + (m2 - m1) + 1);
 }
+
+namespace {
 
 // Columns 1 .. 11 of a row as numbers, and whether each holds anything.
 struct ColumnSums {
@@ -186,6 +185,12 @@ QString ComparisonShareText(double part, double whole) {
   return digits + QLatin1Char('%');
 }
 
+int ComparisonAverageMonths(const ComparisonResult &result) {
+  if (result.rows.isEmpty()) return 0;
+  const int months = MonthsSpanned(result.rows.front().key, result.rows.back().key);
+  return months > 0 ? months : int(result.rows.size());
+}
+
 QList<QStringList> ComparisonSummaryRows(const ComparisonResult &result) {
   QList<QStringList> rows;
   if (result.stop != ComparisonResult::Stop::None || result.rows.isEmpty()) return rows;
@@ -201,9 +206,7 @@ QList<QStringList> ComparisonSummaryRows(const ComparisonResult &result) {
     for (const auto &[year, sums] : years)
       rows << sums.texts(QStringLiteral("جمع سال ") + QString::number(year));
   rows << total.texts(QStringLiteral("جمع کل"));
-  int months = MonthsSpanned(result.rows.front().key, result.rows.back().key);
-  if (months <= 0) months = int(result.rows.size());
-  rows << total.texts(QStringLiteral("میانگین ماهانه"), months);
+  rows << total.texts(QStringLiteral("میانگین ماهانه"), ComparisonAverageMonths(result));
   QStringList share{QStringLiteral("درصد از درآمد"), QString()};
   for (size_t c = 1; c < total.sum.size(); ++c)
     share << (total.used[c] ? ComparisonShareText(total.sum[c], total.sum[0]) : QString());

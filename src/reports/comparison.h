@@ -52,5 +52,11 @@ ComparisonResult BuildComparisonTable(const LedgerTable &table);
 // whole amounts) and "درصد از درآمد" (each cost and the savings as a share
 // of the income). Nothing for a table that stopped or has no months.
 QList<QStringList> ComparisonSummaryRows(const ComparisonResult &result);
+// The months from the first to the last, both included, months without
+// entries too; 0 when a key is not a month.
+int MonthsSpanned(PeriodKey first, PeriodKey last);
+// What "میانگین ماهانه" divides by: the months the table spans (its rows
+// when a key is not a month).
+int ComparisonAverageMonths(const ComparisonResult &result);
 // "25.3%": part of whole in percent with one decimal; empty when whole is 0.
 QString ComparisonShareText(double part, double whole);

@@ -5,6 +5,7 @@
 #include "text/pdf_letters.h"
 
 #include <QApplication>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QBuffer>
 #include <QCategoryAxis>
@@ -318,6 +319,19 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   QLineSeries *income =
       addLine(1, ChartCategoryOfColumn(1).name, ChartCategoryOfColumn(1).rgb, data.income);
   QLineSeries *savings = addLine(11, ChartSavingsName(), ChartSavingsRgb(), data.savings);
+  // The plan's costs of each month, dashed, when the book has a plan.
+  QLineSeries *planned = nullptr;
+  if (!data.planned.isEmpty()) {
+    planned = new QLineSeries;
+    planned->setName(ChartPlannedName());
+    QPen pen(Colour(ChartPlannedRgb()), 2, Qt::DashLine);
+    planned->setPen(pen);
+    for (qsizetype i = 0; i < data.planned.size(); ++i) planned->append(double(i), data.planned[i]);
+    QObject::connect(planned, &QLineSeries::hovered, planned, [shared](const QPointF &p, bool on) {
+      Tip(on ? ComparisonPlannedTip(*shared, int(std::lround(p.x()))) : QString());
+    });
+    chart->addSeries(planned);
+  }
 
   // The months from the left, the amounts on the right, where a reader
   // from the right meets them first.
@@ -342,9 +356,14 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   for (QBarSet *set : bars->barSets()) entries.append({set->label(), set->color(), false});
   entries.append({income->name(), income->color(), true});
   entries.append({savings->name(), savings->color(), true});
+  if (planned) entries.append({planned->name(), planned->color(), true});
   const QFont labelFont = Sized(font, 12);
   PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom,
               MonthLabels::Height(labelFont));
+  if (planned) {
+    planned->attachAxis(months);
+    planned->attachAxis(amounts);
+  }
 
   for (QAbstractSeries *series :
        {static_cast<QAbstractSeries *>(bars), static_cast<QAbstractSeries *>(income),
@@ -354,6 +373,64 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   }
   new MonthLabels(data, labelFont, chart);
   if (data.months.isEmpty()) AddEmptyNote(chart, ComparisonChartEmptyNote(), font);
+  return chart;
+}
+
+QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font) {
+  QChart *chart = NewChart(QStringLiteral("بودجه و خرج هر سرفصل، ") + data.range, font);
+  const auto shared = std::make_shared<const BudgetChartData>(data);
+  auto *bars = new QBarSeries;
+  bars->setBarWidth(0.8);
+  // The categories run from the right, as the grid lists them from the top.
+  const int n = int(data.names.size());
+  auto *plan = new QBarSet(QStringLiteral("بودجه"));
+  plan->setColor(QColor(0xb0, 0xb0, 0xb0));
+  plan->setBorderColor(QColor(0x80, 0x80, 0x80));
+  auto *spent = new QBarSet(QStringLiteral("خرج شده"));
+  spent->setColor(QColor(0x00, 0x80, 0x80));
+  spent->setBorderColor(QColor(0x00, 0x58, 0x58));
+  for (int i = n - 1; i >= 0; --i) {
+    *plan << data.planned[i];
+    *spent << data.spent[i];
+    // Past its plan: the category's spending in red.
+    if (data.spent[i] > data.planned[i] && data.planned[i] > 0)
+      spent->setBarSelected(n - 1 - i, true);
+  }
+  spent->setSelectedColor(QColor(0xd3, 0x20, 0x20));
+  for (QBarSet *set : {spent, plan}) {
+    const bool planned = set == plan;
+    QObject::connect(set, &QBarSet::hovered, set, [shared, planned, n](bool on, int index) {
+      Tip(on ? BudgetBarTip(*shared, n - 1 - index, planned) : QString());
+    });
+  }
+  bars->append(spent);
+  bars->append(plan);
+  chart->addSeries(bars);
+
+  auto *names = new QCategoryAxis;
+  names->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  names->setLabelsFont(Sized(font, 12));
+  names->setGridLineVisible(false);
+  names->setRange(-0.5, std::max(0.5, double(n) - 0.5));
+  names->setStartValue(-0.5);
+  for (int i = n - 1; i >= 0; --i) names->append(data.names[i], double(n - 1 - i));
+  chart->addAxis(names, Qt::AlignBottom);
+
+  auto *amounts = new QCategoryAxis;
+  amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  amounts->setLabelsFont(Sized(font, 12));
+  amounts->setRange(data.scale.low, data.scale.high);
+  amounts->setStartValue(data.scale.low);
+  for (double tick : data.scale.ticks()) amounts->append(ChartAmountText(tick), tick);
+  chart->addAxis(amounts, Qt::AlignRight);
+  bars->attachAxis(names);
+  bars->attachAxis(amounts);
+
+  QList<ChartLegend::Entry> entries = {
+      {plan->label(), plan->color(), false},
+      {spent->label(), spent->color(), false},
+      {QStringLiteral("بیش از بودجه"), QColor(0xd3, 0x20, 0x20), false}};
+  PlaceLegend(chart, new ChartLegend(entries, Sized(font, 13), false, chart), Qt::AlignBottom);
   return chart;
 }
 

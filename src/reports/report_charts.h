@@ -58,6 +58,9 @@ ChartLegend *LegendOf(QChart *chart);
 // The comparison: a stacked bar of the nine costs per month, income and
 // savings as lines, the months running from right to left.
 QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font);
+// The budget report: per cost category the plan beside the spending, the
+// spending red where it passed the plan.
+QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font);
 // The statement: a donut of the costs by category, and income, costs and the
 // total beside it.
 QChart *NewStatementChart(const StatementChartData &data, const QFont &font);

@@ -1,5 +1,6 @@
 #include "reports/report_sheet.h"
 
+#include "reports/report_amounts.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
@@ -12,6 +13,21 @@ constexpr int kLabelOfColumn[10] = {2, 1, 4, 6, 8, 3, 5, 7, 9, 10};
 
 QStringList Cells(const LedgerEntry &e) {
   return {e.amount, e.description, e.heading, e.date};
+}
+
+// An entry's cells for a spreadsheet. An amount typed with a point is
+// stored as the file groups it ("250,0.5" for 2500.5), which a spreadsheet
+// takes for text: it goes out as the statement reads it ("2,500.5").
+QStringList SpreadsheetCells(const LedgerEntry &e) {
+  QStringList cells = Cells(e);
+  if (e.amount.contains(QLatin1Char('.'))) {
+    try {
+      cells[0] = GroupedAmount(StrictAmount(e.amount));
+    } catch (const ConversionError &) {
+      // The row the statement stopped at: as it is.
+    }
+  }
+  return cells;
 }
 
 // The short heading of every page: program, report, months and the date of
@@ -101,6 +117,7 @@ ReportSheet ComparisonSheet(const ComparisonResult &result, const SolarDate &pri
     }
   }
   s.totalRows = ComparisonSummaryRows(result);
+  s.averageMonths = ComparisonAverageMonths(result);
   s.columnWeights = QList<int>(12, 80);
   s.columnWeights[0] = 110;
   // A sum past the largest number has no digits to show.
@@ -146,7 +163,7 @@ QList<QStringList> StatementRecords(const StatementResult &result) {
   QList<QStringList> records;
   records.reserve(result.rows.size() + 2);
   records << StatementTitles();
-  for (const LedgerEntry &e : result.rows) records << Cells(e);
+  for (const LedgerEntry &e : result.rows) records << SpreadsheetCells(e);
   // Each sum in the amount column, its title beside it, so that a
   // spreadsheet reads the amounts as numbers.
   for (const auto &[title, amount] : StatementClosingSums(result))

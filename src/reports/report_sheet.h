@@ -23,6 +23,7 @@ struct ReportSheet {
   // Rows after the table's own, drawn as its title row is: the
   // comparison's sums, averages and shares.
   QList<QStringList> totalRows;
+  int averageMonths = 0;     // what the comparison's monthly average divides by
   QList<int> columnWeights;  // relative widths, the windows' column widths
   QStringList closingLines;  // the net total, the savings
   // A second small table after the closing lines: titles over values (the

@@ -18,16 +18,16 @@ struct XlsxReport {
   QList<QStringList> rows;
   std::vector<bool> amountColumns;  // which columns are amounts
 
-  enum class Summary {
-    None,
-    // The statement: incomes (a heading holding "درآمد") less all else,
-    // under the amount column.
-    NetOfIncomes,
-    // The comparison: each amount column's sum.
-    ColumnSums,
+  // The rows under the table that the grid's CSV and pages end with. A cell
+  // with a formula (over the rows above or the summary rows before it) is
+  // written as one, the text beside it giving the value the program computed
+  // for readers that do not compute; "12.5%" is a share. Other cells are
+  // written as their text (the row's title).
+  struct SummaryRow {
+    QStringList texts;
+    QStringList formulas;
   };
-  Summary summary = Summary::None;
-  QString summaryLabel;  // "جمع", in the first text column of the summary row
+  QList<SummaryRow> summaryRows;
   // What follows the table as text, under it (the statement's range and
   // filter), and a small table of titles over values (the main window's
   // ten totals), values as numbers.
@@ -49,8 +49,9 @@ QString XlsxExportMissingMessage();
 
 // Writes the workbook whole or not at all: made in a private temporary
 // folder, then put in place through the output writer the other exports use.
-// False when it could not be written (or the build has no Excel writer).
-bool WriteXlsxReport(const XlsxReport &report, const QString &path);
+// False when it could not be written (or the build has no Excel writer),
+// with the reason in Persian in *why.
+bool WriteXlsxReport(const XlsxReport &report, const QString &path, QString *why = nullptr);
 
 // An amount cell's number: "1,250,000" → 1250000, "-,150,000" → -150000,
 // "12.5" → 12.5. False for a text that is no plain amount.

@@ -9,6 +9,7 @@ QString XlsxExportMissingMessage() {
   return QStringLiteral("این نسخه برنامه فایل Excel نمی سازد");
 }
 
-bool WriteXlsxReport(const XlsxReport &, const QString &) {
+bool WriteXlsxReport(const XlsxReport &, const QString &, QString *why) {
+  if (why) *why = XlsxExportMissingMessage();
   return false;
 }

@@ -1,5 +1,6 @@
 // The workbook, written with libxlsxwriter.
 #include "app/output_file.h"
+#include "ledger/safe_file.h"
 #include "reports/report_xlsx.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <xlsxwriter.h>
@@ -23,19 +25,6 @@ namespace {
 
 // The face the windows use; a spreadsheet program without it takes its own.
 const char kFont[] = "Tahoma";
-const QString kIncomeKeyword = QStringLiteral("درآمد");
-
-QString ColumnLetters(int column) {
-  QString letters;
-  for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
-  return letters;
-}
-
-// "B2:B41": the data rows of a column (rows 1 .. n below the titles).
-QString DataRange(int column, int rows) {
-  const QString letters = ColumnLetters(column);
-  return QStringLiteral("%1%2:%1%3").arg(letters).arg(2).arg(rows + 1);
-}
 
 lxw_format *Format(lxw_workbook *book, bool bold, const char *numberFormat) {
   lxw_format *f = workbook_add_format(book);
@@ -66,11 +55,19 @@ QString Grouped(double value) {
 
 }  // namespace
 
-bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
+bool WriteXlsxReport(const XlsxReport &report, const QString &path, QString *why) {
+  auto failed = [why](const QString &reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  // The workbook's own writer names its failure in English only.
+  auto writerFailed = [&failed](lxw_error error) {
+    return failed(FileErrorText(0, QString::fromUtf8(lxw_strerror(error))));
+  };
   // libxlsxwriter writes the archive in place: it is made in a folder of our
   // own and only then put where it belongs.
   QTemporaryDir temp;
-  if (!temp.isValid()) return false;
+  if (!temp.isValid()) return failed(FileErrorText(LastFileErrorCode(), temp.errorString()));
   // libxlsxwriter takes UTF-8 paths on every system.
   const QByteArray tempFolder = temp.path().toUtf8();
   const QString made = temp.filePath(QStringLiteral("report.xlsx"));
@@ -79,7 +76,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   options.tmpdir = const_cast<char *>(tempFolder.constData());
   options.use_zip64 = LXW_TRUE;
   lxw_workbook *book = workbook_new_opt(made.toUtf8().constData(), &options);
-  if (!book) return false;
+  if (!book) return writerFailed(LXW_ERROR_MEMORY_MALLOC_FAILED);
   const QByteArray sheetName =
       (report.sheetName.isEmpty() ? QStringLiteral("Sheet1") : report.sheetName)
           .left(31)
@@ -88,7 +85,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.constData());
   if (!sheet) {
     workbook_close(book);
-    return false;
+    return writerFailed(LXW_ERROR_MEMORY_MALLOC_FAILED);
   }
   worksheet_right_to_left(sheet);
 
@@ -101,10 +98,11 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   lxw_format *fractionFormat = Format(book, false, "#,##0.0##");
   lxw_format *sumFormat = Format(book, true, "#,##0.###");
   lxw_format *labelFormat = Format(book, true, nullptr);
+  lxw_format *shareFormat = Format(book, true, "0.0%");
 
-  bool ok = true;
-  auto check = [&ok](lxw_error e) {
-    if (e != LXW_NO_ERROR) ok = false;
+  lxw_error firstError = LXW_NO_ERROR;
+  auto check = [&firstError](lxw_error e) {
+    if (firstError == LXW_NO_ERROR) firstError = e;
   };
   auto text = [&](int row, int column, const QString &value, lxw_format *format) {
     const QByteArray utf8 = value.left(32000).toUtf8();
@@ -127,10 +125,7 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   };
 
   const int n = int(report.rows.size());
-  std::vector<double> sums(size_t(columns), 0);
-  const int headingColumn = int(report.titles.indexOf(QStringLiteral("سرفصل")));
-  double net = 0;
-  for (int r = 0; r < n && ok; ++r) {
+  for (int r = 0; r < n && firstError == LXW_NO_ERROR; ++r) {
     const QStringList &cells = report.rows[r];
     for (int c = 0; c < std::min<int>(columns, int(cells.size())); ++c) {
       const QString &cell = cells[c];
@@ -139,9 +134,6 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
       if (isAmount(c) && XlsxAmountValue(cell, value)) {
         check(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value,
                                      value == std::floor(value) ? wholeFormat : fractionFormat));
-        sums[size_t(c)] += value;
-        if (c == 0 && headingColumn >= 0)
-          net += cells.value(headingColumn).contains(kIncomeKeyword) ? value : -value;
         fit(c, WidthOf(Grouped(value)) + 2);
       } else {
         text(r + 1, c, cell, textFormat);
@@ -151,27 +143,22 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
   }
 
   int next = n + 1;
-  if (report.summary != XlsxReport::Summary::None && n > 0) {
-    if (report.summary == XlsxReport::Summary::NetOfIncomes && headingColumn >= 0) {
-      // Incomes less everything else, as the statement counts its total.
-      const QString headings = DataRange(headingColumn, n), amounts = DataRange(0, n);
-      const QString formula = QStringLiteral("=SUMIF(%1,\"*%3*\",%2)-SUMIF(%1,\"<>*%3*\",%2)")
-                                  .arg(headings, amounts, kIncomeKeyword);
-      check(worksheet_write_formula_num(sheet, lxw_row_t(next), 0, formula.toUtf8().constData(),
-                                        sumFormat, net));
-      fit(0, WidthOf(Grouped(net)) + 2);
-      text(next, 1, report.summaryLabel, labelFormat);
-    } else if (report.summary == XlsxReport::Summary::ColumnSums) {
-      int labelColumn = 0;
-      while (labelColumn < columns && isAmount(labelColumn)) ++labelColumn;
-      text(next, labelColumn, report.summaryLabel, labelFormat);
-      for (int c = 0; c < columns; ++c) {
-        if (!isAmount(c)) continue;
-        const QString formula = QStringLiteral("=SUM(%1)").arg(DataRange(c, n));
+  for (const XlsxReport::SummaryRow &row : report.summaryRows) {
+    for (int c = 0; c < std::min<int>(columns, int(row.texts.size())); ++c) {
+      const QString &cell = row.texts[c];
+      const QString formula = row.formulas.value(c);
+      double value = 0;
+      if (!formula.isEmpty() && cell.endsWith(QLatin1Char('%')) &&
+          XlsxAmountValue(cell.chopped(1), value)) {
         check(worksheet_write_formula_num(sheet, lxw_row_t(next), lxw_col_t(c),
-                                          formula.toUtf8().constData(), sumFormat,
-                                          sums[size_t(c)]));
-        fit(c, WidthOf(Grouped(sums[size_t(c)])) + 2);
+                                          formula.toUtf8().constData(), shareFormat, value / 100));
+      } else if (!formula.isEmpty() && XlsxAmountValue(cell, value)) {
+        check(worksheet_write_formula_num(sheet, lxw_row_t(next), lxw_col_t(c),
+                                          formula.toUtf8().constData(), sumFormat, value));
+        fit(c, WidthOf(Grouped(value)) + 2);
+      } else if (!cell.isEmpty()) {
+        text(next, c, cell, labelFormat);
+        fit(c, WidthOf(cell) + 2);
       }
     }
     ++next;
@@ -199,11 +186,16 @@ bool WriteXlsxReport(const XlsxReport &report, const QString &path) {
                                std::min(60.0, widths[size_t(c)] * 1.1), nullptr));
   worksheet_freeze_panes(sheet, 1, 0);
   const lxw_error closed = workbook_close(book);
-  if (!ok || closed != LXW_NO_ERROR) return false;
+  if (firstError != LXW_NO_ERROR) return writerFailed(firstError);
+  if (closed != LXW_NO_ERROR) return writerFailed(closed);
 
   QFile file(made);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly))
+    return failed(FileErrorText(LastFileErrorCode(), file.errorString()));
   const QByteArray bytes = file.readAll();
-  if (bytes.size() != file.size() || bytes.isEmpty()) return false;
-  return WriteOutputFile(path, bytes);
+  if (bytes.size() != file.size() || bytes.isEmpty())
+    return failed(FileErrorText(EIO, file.errorString()));
+  QString reason;
+  if (!WriteOutputFile(path, bytes, &reason)) return failed(reason);
+  return true;
 }

@@ -77,8 +77,16 @@ void Tfm_chart::SetChart(QChart *chart, const QString &title) {
   fileName_ = title;
 }
 
-void Tfm_chart::ShowComparison(const ComparisonResult &result) {
-  SetChart(NewComparisonChart(ComparisonChartDataOf(result), UiFont(13)), kComparisonTitle);
+void Tfm_chart::ShowComparison(const ComparisonResult &result, const BudgetPlan *plan) {
+  SetChart(
+      NewComparisonChart(
+          plan ? ComparisonChartDataOf(result, *plan) : ComparisonChartDataOf(result), UiFont(13)),
+      kComparisonTitle);
+}
+
+void Tfm_chart::ShowBudget(const BudgetReport &report) {
+  SetChart(NewBudgetChart(BudgetChartDataOf(report), UiFont(13)),
+           QStringLiteral("نمودار گزارش بودجه"));
 }
 
 void Tfm_chart::ShowStatement(const StatementResult &result, const StatementFilter &filter) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/budget_report.h"
 #include "reports/comparison.h"
 #include "reports/statement.h"
 
@@ -27,7 +28,9 @@ class Tfm_chart : public QDialog {
   QAction *mi_print;
 
   // Replace what the window shows; the caller opens it.
-  void ShowComparison(const ComparisonResult &result);
+  // With a plan, the month's planned costs go in as a line.
+  void ShowComparison(const ComparisonResult &result, const BudgetPlan *plan = nullptr);
+  void ShowBudget(const BudgetReport &report);
   void ShowStatement(const StatementResult &result, const StatementFilter &filter);
   QChart *chart() const;
 

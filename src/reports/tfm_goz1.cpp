@@ -86,7 +86,7 @@ void Tfm_goz1::FormChartRequested() {
       return;
     }
     if (!fm_chart_) fm_chart_ = new Tfm_chart(prompter_, this);
-    fm_chart_->ShowComparison(shownResult_);
+    fm_chart_->ShowComparison(shownResult_, &state_.budget);
     fm_chart_->open();
   });
 }

@@ -222,8 +222,10 @@ QString GridExportActions::pickFile(const QString &extension, const QString &fil
   return path;
 }
 
-void GridExportActions::reportUnwritten(const QString &path) {
-  prompter_.showMessage(QStringLiteral("فایل %1 ذخیره نشد").arg(LeftToRightIsolate(path)));
+void GridExportActions::reportUnwritten(const QString &path, const QString &why) {
+  QString text = QStringLiteral("فایل %1 ذخیره نشد").arg(LeftToRightIsolate(path));
+  if (!why.isEmpty()) text += QStringLiteral(": ") + why;
+  prompter_.showMessage(text);
 }
 
 QString IncompleteReportMessage(const QString &failedText) {
@@ -245,11 +247,12 @@ bool GridExportActions::saveCsv() {
   const QString path = pickFile(QStringLiteral(".csv"), QStringLiteral("CSV|*.csv"));
   if (path.isEmpty()) return false;
   bool written = false;
+  QString why;
   {
     WaitCursor wait;
-    written = WriteOutputFile(path, CsvBytes(source_.records(), ByteOrderMark::With));
+    written = WriteOutputFile(path, CsvBytes(source_.records(), ByteOrderMark::With), &why);
   }
-  if (!written) reportUnwritten(path);
+  if (!written) reportUnwritten(path, why);
   return written;
 }
 
@@ -258,11 +261,12 @@ bool GridExportActions::savePdf() {
   const QString path = pickFile(QStringLiteral(".pdf"), QStringLiteral("PDF|*.pdf"));
   if (path.isEmpty()) return false;
   bool written = false;
+  QString why;
   {
     WaitCursor wait;
-    written = WriteSheetPdf(source_.sheet(), path);
+    written = WriteSheetPdf(source_.sheet(), path, &why);
   }
-  if (!written) reportUnwritten(path);
+  if (!written) reportUnwritten(path, why);
   return written;
 }
 
@@ -272,11 +276,12 @@ bool GridExportActions::saveXlsx() {
   const QString path = pickFile(QStringLiteral(".xlsx"), QStringLiteral("Excel|*.xlsx"));
   if (path.isEmpty()) return false;
   bool written = false;
+  QString why;
   {
     WaitCursor wait;
-    written = WriteXlsxReport(source_.workbook(), path);
+    written = WriteXlsxReport(source_.workbook(), path, &why);
   }
-  if (!written) reportUnwritten(path);
+  if (!written) reportUnwritten(path, why);
   return written;
 }
 

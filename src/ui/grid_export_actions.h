@@ -85,7 +85,8 @@ class GridExportActions : public QObject {
  private:
   void showMenu(const QPoint &globalPos);
   QString pickFile(const QString &extension, const QString &filter);
-  void reportUnwritten(const QString &path);
+  // The file that was not written and, when known, why.
+  void reportUnwritten(const QString &path, const QString &why);
   // Shows why and returns true when the grid's report is cut short.
   bool refusesIncomplete();
   void guarded(const std::function<void()> &work);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -386,7 +387,12 @@ class TestStartFolderGui : public QObject {
     const QString back = QDir(h.dataFolder()).filePath(QStringLiteral("back"));
     QStringList added = FilesIn(back);
     for (const QString &old : safetyBefore) added.removeAll(old);
+    // The safety copy, with the book's plan beside it.
+    const QStringList plans = added.filter(QStringLiteral(".budget"));
+    for (const QString &plan : plans) added.removeAll(plan);
+    QCOMPARE(plans.size(), 1);
     QCOMPARE(added.size(), 1);
+    QCOMPARE(plans[0], QFileInfo(added[0]).completeBaseName() + QStringLiteral(".budget"));
     const QStringList kept = OnDisk(QDir(back).filePath(added[0]));
     QCOMPARE(kept.size(), 10);
     QCOMPARE(kept[0], QStringLiteral("copy1"));

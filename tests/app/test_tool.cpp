@@ -97,35 +97,35 @@ void TestTool::info_data() {
   t.setCell(LedgerTable::Amount, 2, QStringLiteral("2,000"));
   const QByteArray whole = LedgerFileBytes(t, 0);
   QTest::newRow("whole, no password")
-      << whole << 0 << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: whole\n");
+      << whole << 0 << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: whole\nbudget: none\n");
   QTest::newRow("whole, password")
       << LedgerFileBytes(t, 987654) << 0
-      << QByteArray("columns: 4\nrows: 3\npassword: set\nread: whole\n");
+      << QByteArray("columns: 4\nrows: 3\npassword: set\nread: whole\nbudget: hidden\n");
   QTest::newRow("cut inside the cells")
       << whole.left(whole.size() - 3) << 1
-      << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: damaged\n");
+      << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: damaged\nbudget: none\n");
   QTest::newRow("cut inside the header")
       << whole.left(6) << 1
-      << QByteArray("columns: 4\nrows: ?\npassword: unknown\nread: damaged\n");
+      << QByteArray("columns: 4\nrows: ?\npassword: unknown\nread: damaged\nbudget: none\n");
   QTest::newRow("impossible row count")
       << I32(4) + I32(0x7FFFFFFF) + I32(0) + I32(1) + "A" << 1
-      << QByteArray("columns: 4\nrows: 2147483647\npassword: not set\nread: damaged\n");
+      << QByteArray("columns: 4\nrows: 2147483647\npassword: not set\nread: damaged\nbudget: none\n");
   QTest::newRow("bytes after the cells")
-      << whole + "x" << 1 << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: damaged\n");
+      << whole + "x" << 1 << QByteArray("columns: 4\nrows: 3\npassword: not set\nread: damaged\nbudget: none\n");
   // Three rows written, two in the header: cells are left over.
   QByteArray shrunk = whole;
   shrunk.replace(4, 4, I32(2));
   QTest::newRow("row count shrunk")
-      << shrunk << 1 << QByteArray("columns: 4\nrows: 2\npassword: not set\nread: damaged\n");
+      << shrunk << 1 << QByteArray("columns: 4\nrows: 2\npassword: not set\nread: damaged\nbudget: none\n");
   QTest::newRow("five columns") << I32(5) + I32(1) + I32(3) + QByteArray(20, '\0') << 0
-                                << QByteArray("columns: 5\nrows: 1\npassword: set\nread: whole\n");
+                                << QByteArray("columns: 5\nrows: 1\npassword: set\nread: whole\nbudget: hidden\n");
   // No one can type a password below 0 or above eight digits.
   QTest::newRow("negative password")
       << I32(5) + I32(1) + I32(-3) + QByteArray(20, '\0') << 1
-      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\nbudget: none\n");
   QTest::newRow("nine-digit password")
       << I32(5) + I32(1) + I32(100000000) + QByteArray(20, '\0') << 1
-      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\n");
+      << QByteArray("columns: 5\nrows: 1\npassword: out of range\nread: damaged\nbudget: none\n");
 }
 
 void TestTool::info() {

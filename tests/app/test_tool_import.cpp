@@ -1,5 +1,7 @@
+#include "calendar/solar_calendar.h"
 #include "import/import_plan.h"
 #include "ledger/book_guard.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 
 #include <QProcess>
@@ -104,6 +106,50 @@ class TestToolImport : public QObject {
     QCOMPARE(t.rowCount(), 7);
     r = tool({"import", book_, bank(), "--with-duplicates"});
     QVERIFY(r.out.contains(QStringLiteral("added: 5")));
+  }
+
+  // The plan beside the book gets the day's backup with the book's; a
+  // damaged one is left as it was, with no backup made of it.
+  void planBackedUpWithTheBook() {
+    makeBook(0);
+    const QString folder = QFileInfo(book_).absolutePath();
+    for (const QString &f : QDir(folder).entryList({QStringLiteral("m_*")}, QDir::Files))
+      QFile::remove(QDir(folder).filePath(f));
+    BudgetPlan plan;
+    BudgetAmounts a;
+    a.set(7, 900'000);
+    plan.setFrom(140501, a);
+    const QString planPath = BudgetPathFor(book_);
+    {
+      QFile f(planPath);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(BudgetPlanText(plan));
+    }
+    Run r = tool({"import", book_, bank()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    const QString dayBook = DailyBackupPath(folder, DateKey(SolarToday()));
+    QVERIFY(QFile::exists(dayBook));
+    BudgetPlan backup;
+    QCOMPARE(LoadBudgetPlan(BudgetPathFor(dayBook), backup), BudgetStatus::Complete);
+    QVERIFY(backup == plan);
+    BudgetPlan now;
+    QCOMPARE(LoadBudgetPlan(planPath, now), BudgetStatus::Complete);
+    QVERIFY(now == plan);
+
+    QFile::remove(BudgetPathFor(dayBook));
+    QFile::remove(dayBook);
+    {
+      QFile f(planPath);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("kazhvan-budget 1\nfrom 1405/01\n1 12");
+    }
+    const QByteArray damaged = FileBytes(planPath);
+    r = tool({"import", book_, bank(), "--with-duplicates"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(FileBytes(planPath), damaged);
+    QVERIFY(QFile::exists(dayBook));
+    QVERIFY(!QFile::exists(BudgetPathFor(dayBook)));
   }
 
   void mapOption() {

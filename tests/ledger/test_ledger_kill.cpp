@@ -1,8 +1,9 @@
-// A program killed at any moment of a save leaves the book and every backup
-// whole, each holding either the old or the new contents.
+// A program killed at any moment of a save leaves the book, its plan and
+// every backup of both whole, each holding either the old or the new contents.
 //
 // The number of kills is KAZHVAN_KILLS (40 unless set); KAZHVAN_SAVE_LOOP
 // names another build of the saving program.
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_generator.h"
 #include "text/amount_text.h"
@@ -30,6 +31,17 @@ QByteArray BookBytes(quint32 seed, const QString &scratch) {
   return ReadFile(file);
 }
 
+// The plans the saving program writes beside its books.
+QByteArray PlanBytes(int b) {
+  BudgetPlan plan;
+  for (int m = 0; m < 600; ++m) {
+    BudgetAmounts a;
+    for (int c = 1; c <= 10; ++c) a.set(c, (b + 1) * 1000000 + m * 1000 + c);
+    plan.setFrom(138801 + (m / 12) * 100 + m % 12, a);
+  }
+  return BudgetPlanText(plan);
+}
+
 }  // namespace
 
 class TestLedgerKill : public QObject {
@@ -53,12 +65,15 @@ void TestLedgerKill::killedSavesLeaveWholeFiles() {
     QFile f(ledger);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(books[0]) == books[0].size());
   }
+  const QByteArray plans[2] = {PlanBytes(0), PlanBytes(1)};
+  const QString planPath = BudgetPathFor(ledger);
   const QRegularExpression backupName(QStringLiteral("^m_[0-9]+\\.zrv$"));
+  const QRegularExpression planBackupName(QStringLiteral("^m_[0-9]+\\.budget$"));
   QRandomGenerator random(QRandomGenerator::global()->generate());
   // Kills come at random moments over a few saves; the first saves tell how
   // long one takes on this machine.
   int saveMs = 20;
-  int midRun = 0, backupsChecked = 0;
+  int midRun = 0, backupsChecked = 0, plansChecked = 0;
   for (int k = 0; k < kills; ++k) {
     QProcess child;
     child.start(qEnvironmentVariable("KAZHVAN_SAVE_LOOP", QStringLiteral(KAZHVAN_SAVE_LOOP)),
@@ -77,11 +92,30 @@ void TestLedgerKill::killedSavesLeaveWholeFiles() {
     if (saves > 0) ++midRun;
 
     RemoveLeftoverSaveFiles(data.path());
+    RemoveLeftoverBudgetFiles(data.path());
     const QByteArray book = ReadFile(ledger);
     QVERIFY2(book == books[0] || book == books[1], qPrintable(QString("kill %1").arg(k)));
     QVERIFY(LedgerFileIsWhole(ledger));
+    // The plan: not there before the first save, then always one of the two.
+    if (QFileInfo::exists(planPath)) {
+      const QByteArray plan = ReadFile(planPath);
+      QVERIFY2(plan == plans[0] || plan == plans[1], qPrintable(QString("plan, kill %1").arg(k)));
+      BudgetPlan read;
+      QCOMPARE(LoadBudgetPlan(planPath, read), BudgetStatus::Complete);
+      ++plansChecked;
+    }
     for (const QFileInfo &entry : QDir(data.path()).entryInfoList(QDir::Files)) {
-      if (entry.fileName() == QLatin1String("doraradi.zrv")) continue;
+      if (entry.fileName() == QLatin1String("doraradi.zrv") ||
+          entry.fileName() == QLatin1String("doraradi.budget"))
+        continue;
+      if (planBackupName.match(entry.fileName()).hasMatch()) {
+        const QByteArray backup = ReadFile(entry.filePath());
+        QVERIFY2(backup == plans[0] || backup == plans[1],
+                 qPrintable(QString("kill %1, %2").arg(k).arg(entry.fileName())));
+        ++backupsChecked;
+        QVERIFY(QFile::remove(entry.filePath()));
+        continue;
+      }
       QVERIFY2(backupName.match(entry.fileName()).hasMatch(), qPrintable(entry.fileName()));
       const QByteArray backup = ReadFile(entry.filePath());
       QVERIFY2(backup == books[0] || backup == books[1],
@@ -91,8 +125,11 @@ void TestLedgerKill::killedSavesLeaveWholeFiles() {
       QVERIFY(QFile::remove(entry.filePath()));
     }
   }
-  qInfo("%d kills, %d after at least one finished save, %d backups checked, about %d ms a save",
-        kills, midRun, backupsChecked, saveMs);
+  qInfo(
+      "%d kills, %d after at least one finished save, %d backups and %d plans checked, about "
+      "%d ms a save",
+      kills, midRun, backupsChecked, plansChecked, saveMs);
+  QVERIFY(plansChecked > 0);
 }
 
 QTEST_GUILESS_MAIN(TestLedgerKill)

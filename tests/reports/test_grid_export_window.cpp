@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "reports/comparison.h"
 #include "reports/report_grid.h"
 #include "reports/report_print.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 const QString hIncome = QStringLiteral("درآمد");
@@ -208,14 +211,30 @@ class TestGridExportWindow : public QObject {
     QVERIFY(prompter.messages.isEmpty());
   }
 
+  // The message names the file and says why, whichever form it was saved in.
+  void unwritableFileIsReported_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("pdf") << "pdf";
+    if (XlsxExportAvailable()) QTest::newRow("xlsx") << "xlsx";
+  }
   void unwritableFileIsReported() {
+    QFETCH(QString, extension);
     Tfm_goz1 w(state, prompter);
     w.show();
-    const QString path = dir.filePath("no/such/folder/c.csv");
+    const QString path = dir.filePath("no/such/folder/c." + extension);
     prompter.saveFiles.enqueue(path);
-    QVERIFY(!w.exportActions->saveCsv());
+    const bool written = extension == "csv"   ? w.exportActions->saveCsv()
+                         : extension == "pdf" ? w.exportActions->savePdf()
+                                              : w.exportActions->saveXlsx();
+    QVERIFY(!written);
     QCOMPARE(prompter.messages.size(), 1);
-    QVERIFY(prompter.messages.front().contains(path));
+    const QString message = prompter.messages.front();
+    QVERIFY(message.contains(path));
+    // The folder is not there: the Persian cause follows the file's name.
+    QVERIFY2(message.contains(QStringLiteral(" ذخیره نشد: ") + FileErrorText(ENOENT)),
+             qPrintable(message));
+    QVERIFY(!QFileInfo::exists(dir.filePath("no")));
   }
 
   void copySelectedCells() {

@@ -413,6 +413,8 @@ class TestReportTool : public QObject {
       QCOMPARE(fa.out, c.out);
     }
     const Run listed = Tool(statement, false, QStringLiteral("fa_IR.UTF-8"));
+    // The entry itself as the sums read it, a number to a spreadsheet.
+    QVERIFY2(listed.out.contains(QStringLiteral("\"2,500.5\",a,")), qPrintable(listed.out));
     QVERIFY2(listed.out.contains(QStringLiteral("\"2,500.5\",جمع هزینه ها\r\n")),
              qPrintable(listed.out));
     QVERIFY(listed.out.contains(QStringLiteral("\"7,499.5\",جمع\r\n")));

@@ -1,6 +1,8 @@
 #include "import/import_plan.h"
 #include "import/import_sheet.h"
+#include "ledger/budget_plan.h"
 #include "ledger/categories.h"
+#include "reports/budget_report.h"
 #include "reports/comparison.h"
 #include "reports/report_sheet.h"
 #include "reports/report_xlsx.h"
@@ -148,9 +150,13 @@ class TestReportXlsx : public QObject {
     QCOMPARE(sheet.rows.front().cells, StatementTitles());
     QCOMPARE(sheet.rows[1].cells[0], QStringLiteral("1000000"));  // a number, not "1,000,000"
     QCOMPARE(sheet.rows[3].cells[1], Text(u"نان، شیر"));
-    // The net row: income less costs, 2,500,000 - 1,000,000 - 75,000 - 3,000,000.
-    QCOMPARE(sheet.rows[5].cells[0], QStringLiteral("-1575000"));
-    QCOMPARE(sheet.rows[5].cells[1], Text(u"جمع"));
+    // The sums the statement ends with: income, costs and the net.
+    QCOMPARE(sheet.rows[5].cells[0], QStringLiteral("2500000"));
+    QCOMPARE(sheet.rows[5].cells[1], Text(u"جمع درآمد"));
+    QCOMPARE(sheet.rows[6].cells[0], QStringLiteral("4075000"));
+    QCOMPARE(sheet.rows[6].cells[1], Text(u"جمع هزینه ها"));
+    QCOMPARE(sheet.rows[7].cells[0], QStringLiteral("-1575000"));
+    QCOMPARE(sheet.rows[7].cells[1], Text(u"جمع"));
     // Imported back, the entries are the book's.
     const ImportPlan plan = PlanImport(sheet, GuessMapping(sheet), LedgerTable());
     QCOMPARE(int(plan.entries.size()), 4);
@@ -166,36 +172,97 @@ class TestReportXlsx : public QObject {
 #endif
   }
 
+  // The budget report: the plain figures, amounts as numbers (the negative
+  // left of a passed budget too), the share used as text.
+  void budgetWorkbookReadsBack() {
+    if (!XlsxExportAvailable()) QSKIP("built without libxlsxwriter");
+    BudgetPlan plan;
+    BudgetAmounts a;
+    a.set(kRentAndHome, 1'500'000);
+    a.set(kFood, 50'000);
+    plan.setFrom(140301, a);
+    const BudgetReport report = BuildBudgetReport(SampleBook(), plan, 140304, 140304);
+    QVERIFY(!report.failed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.xlsx"));
+    QVERIFY(WriteXlsxReport(BudgetXlsx(report, {1403, 6, 1}), path));
+    if (!XlsxImportAvailable()) return;
+    const ImportSheet sheet = ReadImportFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    QCOMPARE(sheet.rows.front().cells, BudgetReportTitles());
+    // The nine costs, their total and the income, then the range and the date under them.
+    const std::vector<BudgetReportRow> listed = report.listed();
+    QCOMPARE(int(sheet.rows.size()), 1 + int(listed.size()) + 2);
+    for (size_t i = 0; i < listed.size(); ++i)
+      QCOMPARE(sheet.rows[i + 1].cells.value(0), listed[i].name);
+    auto rowNamed = [&](const QString &name) {
+      for (const ImportRow &row : sheet.rows)
+        if (row.cells.value(0) == name) return row.cells;
+      return QStringList();
+    };
+    auto nameOf = [&](int category) {
+      for (const BudgetReportRow &row : report.rows)
+        if (row.category == category) return row.name;
+      return QString();
+    };
+    QCOMPARE(rowNamed(nameOf(kRentAndHome)).mid(1),
+             QStringList({"1500000", "1000000", "500000", Text(u"67٪")}));
+    QCOMPARE(rowNamed(nameOf(kFood)).mid(1),
+             QStringList({"50000", "75000", "-25000", Text(u"150٪")}));
+  }
+
   // The comparison in LibreOffice: months as text, every amount a number,
-  // negative savings too, and the column sums computed from the formulas.
+  // negative savings too, and the summary rows the CSV ends with computed
+  // from their formulas: a subtotal per year, the total, the monthly average
+  // over the months spanned and each column's share of the income.
   void comparisonInLibreOffice() {
     if (!XlsxExportAvailable()) QSKIP("built without libxlsxwriter");
-    const ComparisonResult result = BuildComparisonTable(SampleBook());
-    QCOMPARE(result.rows.size(), 2);
+    LedgerTable book = SampleBook();
+    // A loss of 400,000 in the year before: seven characters with the sign.
+    book.insertRow(
+        1, {"400,000", "rent of esfand", NewEntryHeading(kRentAndHome), Text(u"اسفند 1402")});
+    const ComparisonResult result = BuildComparisonTable(book);
+    QCOMPARE(result.rows.size(), 3);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("comparison.xlsx"));
     QVERIFY(WriteXlsxReport(ComparisonXlsx(ComparisonSheet(result, {1403, 6, 1})), path));
     QString csv;
     if (!ConvertWithLibreOffice(path, dir.path(), csv)) QSKIP("LibreOffice is not installed");
     const QStringList lines = csv.split(QStringLiteral("\n"), Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() >= 4, qPrintable(csv));
+    QVERIFY2(lines.size() >= 9, qPrintable(csv));
     const ImportSheet back = ReadCsvBytes(csv.toUtf8());
     QVERIFY(back.ok());
     // Tir: the month quoted as text, the amounts bare.
-    QVERIFY2(lines[1].startsWith(QStringLiteral("\"") + Text(u"تیر 1403") + QStringLiteral("\",")),
-             qPrintable(lines[1]));
-    QVERIFY2(lines[1].contains(QStringLiteral(",2500000,")), qPrintable(lines[1]));
-    QVERIFY2(!lines[1].contains(QStringLiteral("\"2")), qPrintable(lines[1]));
-    const QStringList tir = back.rows[1].cells, mordad = back.rows[2].cells,
-                      sums = back.rows[3].cells;
+    QVERIFY2(lines[2].startsWith(QStringLiteral("\"") + Text(u"تیر 1403") + QStringLiteral("\",")),
+             qPrintable(lines[2]));
+    QVERIFY2(lines[2].contains(QStringLiteral(",2500000,")), qPrintable(lines[2]));
+    QVERIFY2(!lines[2].contains(QStringLiteral("\"2")), qPrintable(lines[2]));
+    const QStringList esfand = back.rows[1].cells, tir = back.rows[2].cells,
+                      mordad = back.rows[3].cells;
+    QCOMPARE(esfand.last(), QStringLiteral("-400000"));
     QCOMPARE(tir.last(), QStringLiteral("1425000"));
     QCOMPARE(mordad.last(), QStringLiteral("-3000000"));
-    QCOMPARE(sums[0], Text(u"جمع"));
+    const QStringList y1402 = back.rows[4].cells, y1403 = back.rows[5].cells,
+                      total = back.rows[6].cells, average = back.rows[7].cells,
+                      share = back.rows[8].cells;
+    QCOMPARE(y1402[0], Text(u"جمع سال 1402"));
+    QCOMPARE(y1403[0], Text(u"جمع سال 1403"));
+    QCOMPARE(total[0], Text(u"جمع کل"));
+    QCOMPARE(average[0], Text(u"میانگین ماهانه"));
+    QCOMPARE(share[0], Text(u"درصد از درآمد"));
+    auto number = [](const QString &cell) { return cell.toLongLong(); };
     for (int c = 1; c < 12; ++c) {
-      const qint64 expected = tir[c].toLongLong() + mordad[c].toLongLong();
-      QCOMPARE(sums[c].toLongLong(), expected);
+      const qint64 sum = number(esfand[c]) + number(tir[c]) + number(mordad[c]);
+      QCOMPARE(number(y1402[c]), number(esfand[c]));
+      QCOMPARE(number(y1403[c]), number(tir[c]) + number(mordad[c]));
+      QCOMPARE(number(total[c]), sum);
+      // Esfand to Mordad: six months, those without entries too.
+      QCOMPARE(number(average[c]), qint64(std::llround(double(sum) / 6)));
     }
-    QCOMPARE(sums.last(), QStringLiteral("-1575000"));
+    QCOMPARE(total.last(), QStringLiteral("-1975000"));
+    // Rent of 4,400,000 against an income of 2,500,000.
+    QCOMPARE(QString(share[2]).remove(QLatin1Char('%')).toDouble(), 176.0);
+    QCOMPARE(QString(share.last()).remove(QLatin1Char('%')).toDouble(), -79.0);
   }
 
   void statementSumInLibreOffice() {
@@ -209,8 +276,10 @@ class TestReportXlsx : public QObject {
     if (!ConvertWithLibreOffice(path, dir.path(), csv)) QSKIP("LibreOffice is not installed");
     const ImportSheet back = ReadCsvBytes(csv.toUtf8());
     QVERIFY(back.ok());
-    QCOMPARE(back.rows[5].cells[0], QStringLiteral("-1575000"));
-    QCOMPARE(back.rows[5].cells[1], Text(u"جمع"));
+    QCOMPARE(back.rows[5].cells[0], QStringLiteral("2500000"));
+    QCOMPARE(back.rows[6].cells[0], QStringLiteral("4075000"));
+    QCOMPARE(back.rows[7].cells[0], QStringLiteral("-1575000"));
+    QCOMPARE(back.rows[7].cells[1], Text(u"جمع"));
   }
 
   void unwritableFolderFails() {

@@ -41,6 +41,8 @@ inline const QString kNRepeat = QString::fromUtf16(u"تکرار در ماه ان
 inline const QString kNRepeatPrevious = QString::fromUtf16(u"تکرار ماه قبل");
 inline const QString kNUndo = QString::fromUtf16(u"برگرداندن");
 inline const QString kNRedo = QString::fromUtf16(u"انجام دوباره");
+inline const QString kNBudget = QString::fromUtf16(u"بودجه ماهانه…");
+inline const QString kNBudgetReport = QString::fromUtf16(u"گزارش بودجه…");
 inline const QString kNHelp = QString::fromUtf16(u"راهنما");
 
 struct CategoryControl {

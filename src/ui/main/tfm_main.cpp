@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "dialogs/tfm_help.h"
+#include "ledger/budget_file.h"
 #include "import/import_plan.h"
 #include "import/tfm_import.h"
 #include "ledger/ledger_file.h"
@@ -21,6 +22,7 @@
 #include "ui/grid_export_actions.h"
 #include "ui/grid_line_sizer.h"
 #include "ui/main/ledger_grid_model.h"
+#include "ui/main/main_budget.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/persian_keyboard.h"
 
@@ -338,6 +340,8 @@ void Tfm_main::FormCreate() {
       [this] { QTimer::singleShot(0, this, [this] { prompter_.showMessage(kHistoryForgot); }); });
   historyChanged();
   follower_ = std::make_unique<TableFollower>(*this);
+  budget_ = new MainBudget(*this, state_, *saver_);
+  budget_->setPictureMenu({NBudget, NBudgetReport});
 
   // Selectors: today's year and month when listed, else the first item.
   cm_sal->addItems(YearSelectorItems(state_.today));
@@ -688,6 +692,12 @@ void Tfm_main::buildMenus() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  // The monthly plan, at the end of the menu.
+  separator(N2, "NBudgetLine");
+  NBudget = item(N2, "NBudget", MainTexts::kNBudget);
+  connect(NBudget, &QAction::triggered, this, command(&Commands::NBudgetClick));
+  NBudgetReport = item(N2, "NBudgetReport", MainTexts::kNBudgetReport);
+  connect(NBudgetReport, &QAction::triggered, this, command(&Commands::NBudgetReportClick));
 
   QMenu *N24 = bar->addMenu(MainTexts::kMenuOther);
   N24->menuAction()->setObjectName(QStringLiteral("N24"));
@@ -954,6 +964,7 @@ void Tfm_main::totalsChanged() {
   if (!editor_) return;
   for (int i = 1; i <= 10; ++i)
     ShowFittedNumber(labels_[size_t(i - 1)], concealed_ ? QString() : editor_->totalLabel(i), 13);
+  if (budget_) budget_->refresh();
 }
 
 void Tfm_main::showNote(const QString &text) {
@@ -1321,6 +1332,12 @@ void Tfm_main::runStartup() {
     // The copies of the book that do read whole, to take its place.
     restoreFrom = OfferBackupsForDamagedBook(prompter_, state_.dataFolder);
   }
+  // The plan beside the book; like the book, it stays out of sight while a
+  // password is awaited. Read before a copy replaces the book, so that the
+  // copy's own plan, when it has one, comes with it.
+  const QString planMessage = LoadPlanBesideBook(state_.ledgerPath, state_.budget,
+                                                 state_.budgetHeld, QDateTime::currentDateTime());
+  if (!planMessage.isEmpty()) prompter_.showMessage(planMessage);
   // A copy chosen above replaces the book as a restore does: what was there
   // goes into back/ first, so that the restore can be undone.
   bool restored = false;

@@ -33,6 +33,7 @@ class QTableView;
 class QToolButton;
 class Tfm_main;
 class GridExportActions;
+class MainBudget;
 class Tfm_import;
 
 // The grid's cell editors: the description is edited in place; the amount
@@ -93,6 +94,7 @@ class Tfm_main : public QMainWindow, private GridHost {
     std::function<void()> N15Click, N20Click, N27Click, N30Click;  // data folder, password
     std::function<void()> N18Click, N31Click;                      // the two reports
     std::function<void()> N28Click;                                // about screen
+    std::function<void()> NBudgetClick, NBudgetReportClick;        // the monthly plan
   };
 
   Tfm_main(AppState &state, SettingsStore &store, Prompter &prompter, QWidget *parent = nullptr);
@@ -102,6 +104,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   void setCommands(const Commands &commands);
 
   LedgerEditor &editor() { return *editor_; }
+  // The plan's bars, tooltips and note on the pictures, and its changes.
+  MainBudget &budget() { return *budget_; }
   // Locks, watches and saves the book (at a pause, at the session's end, at exit).
   BookSaver &saver() { return *saver_; }
   // Writes the text of an open cell editor into the book and closes it.
@@ -247,6 +251,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   std::unique_ptr<TableFollower> follower_;
   std::unique_ptr<BookSaver> saver_;
   GridDelegate *delegate_ = nullptr;
+  MainBudget *budget_ = nullptr;
   QWidget *client_ = nullptr;
   class QScrollArea *clientScroll_ = nullptr;
   bool keyboardShown_ = false;
@@ -260,6 +265,8 @@ class Tfm_main : public QMainWindow, private GridHost {
   QAction *NRepeatPrevious = nullptr;
   QAction *NUndo = nullptr;
   QAction *NRedo = nullptr;
+  QAction *NBudget = nullptr;
+  QAction *NBudgetReport = nullptr;
   bool started_ = false;
   bool concealed_ = false;
   bool startupQueued_ = false;

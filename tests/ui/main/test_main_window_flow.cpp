@@ -280,14 +280,22 @@ class TestMainWindowFlow : public QObject {
     const QString text = guide->toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
     for (const char16_t *topic :
-         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv"})
+         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv",
+          u"بودجه ماهانه…", u"گزارش بودجه…", u"doraradi.budget"})
       QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
     QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
-    QVERIFY(!guide->document()
-                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("main_window.png")))
-                 .isNull());
-    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT"))
-      w->fm_help()->grab().save(qEnvironmentVariable("KAZHVAN_GUIDE_SHOT"));
+    for (const char *picture : {"main_window.png", "budget_main.png", "budget_report.png"})
+      QVERIFY2(!guide->document()
+                    ->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(picture)))
+                    .isNull(),
+               picture);
+    if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT")) {
+      const QString shot = qEnvironmentVariable("KAZHVAN_GUIDE_SHOT");
+      w->fm_help()->grab().save(shot);
+      guide->scrollToAnchor(QStringLiteral("budget"));
+      w->fm_help()->grab().save(
+          QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_budget.png")));
+    }
     // The menu item brings the same window back.
     w->fm_help()->hide();
     item->trigger();

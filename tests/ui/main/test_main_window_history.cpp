@@ -268,12 +268,13 @@ class TestMainWindowHistory : public QObject {
     QCOMPARE(w->pm_sg1->geometry().top(), middle.y());
     w->pm_sg1->close();
 
-    // The same items end the menu N2.
+    // The same items end the menu N2, before the monthly plan's.
     const QList<QAction *> n2 = w->menuItem(QStringLiteral("N2"))->menu()->actions();
     QStringList tail;
-    for (qsizetype i = n2.size() - 6; i >= 0 && i < n2.size(); ++i)
+    for (qsizetype i = n2.size() - 9; i >= 0 && i < n2.size(); ++i)
       tail << (n2[i]->isSeparator() ? QStringLiteral("-") : n2[i]->objectName());
-    QCOMPARE(tail, QStringList({"-", "NRepeat", "NRepeatPrevious", "-", "NUndo", "NRedo"}));
+    QCOMPARE(tail, QStringList({"-", "NRepeat", "NRepeatPrevious", "-", "NUndo", "NRedo", "-",
+                                "NBudget", "NBudgetReport"}));
   }
 
   // In an open description editor Ctrl+Z first takes back what was typed
