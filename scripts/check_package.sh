@@ -31,7 +31,12 @@ expected=(
   /usr/share/man/man1/kazhvan-tool.1.gz
   /usr/share/doc/kazhvan/copyright
   /usr/share/doc/kazhvan/changelog.gz
+  /usr/share/doc/kazhvan/guide/guide.html
 )
+# The guide's pictures come along with it.
+for picture in resources/help/*.png; do
+  expected+=("/usr/share/doc/kazhvan/guide/$(basename "$picture")")
+done
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done

@@ -150,10 +150,11 @@ void AccessCommands::N27Click() {
     };
     // A book already there (another one, or an older copy) goes only when
     // the user chooses so; the book itself, under another spelling of its
-    // folder, is simply saved.
+    // folder or in its folder renamed, is simply saved.
     const QFileInfo there(target);
     if (there.isFile() &&
         there.canonicalFilePath() != QFileInfo(state_.ledgerPath).canonicalFilePath() &&
+        !(isTheBook_ && isTheBook_(target)) &&
         prompter_.choose(kBookThere.arg(LeftToRightIsolate(QDir::toNativeSeparators(target))),
                          {kOverwrite, kDontSave}, 1) != 0) {
       stayPut(SaveResult{});

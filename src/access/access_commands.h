@@ -39,6 +39,12 @@ class AccessCommands {
   // The book's own save, for a password set, changed or removed: it is in
   // the file at once, not at the next pause or the exit.
   void setSaveNow(std::function<void()> saveNow) { saveNow_ = std::move(saveNow); }
+  // Whether the file at a path holds the book as this program last read or
+  // saved it (the data folder renamed or mounted elsewhere): moving the
+  // book there then asks nothing, since nothing of anyone's is lost.
+  void setIsTheBook(std::function<bool(const QString &)> isTheBook) {
+    isTheBook_ = std::move(isTheBook);
+  }
 
   // The restore's question: the question dialog's own, then what the book holds
   // and what the picked file holds, so that the user sees what is replaced.
@@ -59,4 +65,5 @@ class AccessCommands {
   std::function<void(const SaveResult &)> afterMove_;
   std::function<int()> backupDay_;
   std::function<void()> saveNow_;
+  std::function<bool(const QString &)> isTheBook_;
 };

@@ -137,6 +137,7 @@ Application::Application(const Options &options)
   access_->setBackupDay([&saver] { return saver.backupDateKey(); });
   fm_findpath_->setBackupDay([&saver] { return saver.backupDateKey(); });
   access_->setSaveNow([&saver] { saver.save(BookSaver::Occasion::Command); });
+  access_->setIsTheBook([&saver](const QString &path) { return saver.holdsLastSaved(path); });
   access_->setAfterMove([&saver](const SaveResult &result) { saver.bookMoved(result); });
   fm_findpath_->setCopyGuard(
       [&saver](const QString &folder) { return saver.mayWriteCopyIn(folder); },
@@ -159,7 +160,12 @@ void Application::saveAtSessionEnd(bool mayAsk) {
   // The session may end the program without closing its window: what is
   // typed in an open cell goes into the book first.
   fm_main_->finishEditing();
-  fm_main_->saver().save(BookSaver::Occasion::SessionEnd, mayAsk);
+  BookSaver &saver = fm_main_->saver();
+  const BookSaver::Outcome outcome = saver.save(BookSaver::Occasion::SessionEnd, mayAsk);
+  // Nobody is there to answer why the book was not saved (changed
+  // elsewhere, its folder gone, a question of a save still open): what was
+  // typed goes into a copy, so that the end loses none of it.
+  if (!mayAsk && outcome != BookSaver::Outcome::Saved && saver.unsaved()) saver.keepUnsavedCopy();
 }
 
 void Application::endOnSignal() {

@@ -4,6 +4,7 @@
 #include "app/prompter.h"
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "text/amount_text.h"
 #include "text/bidi_text.h"
 #include "text/conversion_error.h"
@@ -14,6 +15,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -67,6 +70,8 @@ const QString kFolderGone = QString::fromUtf16(
     u"پوشه اطلاعات دیگر همان پوشه ای نیست که دفتر از آن خوانده شد (شاید حافظه یا پوشه شبکه "
     u"جدا شده است)، پس چیزی در آن نوشته نشد:\n%1");
 const QString kCopySaved = QString::fromUtf16(u"نسخه ای از دفتر در این مسیر ذخیره شد:\n%1");
+const QString kCopyElsewhere = QString::fromUtf16(u"جای دیگری برای نسخه دفتر انتخاب کنید.");
+const QString kSaveCopyAndLeave = QString::fromUtf16(u"ذخیره یک نسخه و خروج");
 const QString kCopyFilter = QString::fromUtf16(u"فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv");
 
 // The always-visible line, one per reason.
@@ -152,9 +157,13 @@ QString BookSaver::refusal(BookLock &lock, BookLock::Outcome outcome, const QStr
       return kStuckLock.arg(user, host, Shown(lock.lockPath()));
     return kInUse.arg(user, host, book);
   }
-  const QFileInfo place(folder);
-  return kLockFailed.arg(place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile,
-                         Shown(lock.lockPath()));
+  // The system's cause when it gave one (no space, read-only, no right).
+  QString why = lock.failureText();
+  if (why.isEmpty()) {
+    const QFileInfo place(folder);
+    why = place.isDir() && !place.isWritable() ? kNoPermission : kNoLockFile;
+  }
+  return kLockFailed.arg(why, Shown(lock.lockPath()));
 }
 
 bool BookSaver::lockBook(const std::function<bool()> &chooseFolder) {
@@ -430,10 +439,27 @@ QString FreeNameBeside(const QString &path, const QString &what) {
 }
 }  // namespace
 
+bool BookSaver::holdsLastSaved(const QString &path) const {
+  return active_ && known_.exists && !IsSymbolicLink(path) &&
+         SameContent(FileFingerprint::Of(path), known_);
+}
+
 bool BookSaver::keepOtherAside(const QString &path) {
-  const QString aside = FreeNameBeside(path, QStringLiteral("other"));
-  if (!QFile::copy(path, aside)) {
-    report(kOtherNotKept.arg(Shown(path)));
+  // Read and written as the book is: never through a link, whole or not at
+  // all, under a name no other file holds, with the book's own mode.
+  WholeWriteOptions options;
+  options.mustBeNew = true;
+  options.forcedMode = FileModeNoFollow(path);
+  FileFailure failure;
+  QString aside;
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    aside = FreeNameBeside(path, QStringLiteral("other"));
+    kept = CopyFileWhole(path, aside, failure, options);
+    if (!kept && failure.code != EEXIST) break;
+  }
+  if (!kept) {
+    report(kOtherNotKept.arg(Shown(path)) + QLatin1Char('\n') + failure.text);
     return false;
   }
   report(kOtherKept.arg(Shown(aside)));
@@ -486,6 +512,16 @@ bool BookSaver::mayOverwrite(Occasion occasion, bool mayAsk, bool *stay) {
   return false;
 }
 
+BookSaver::Outcome BookSaver::leaveOrStay(const QString &why) {
+  const int choice = prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice,
+                                      {kStay, kLeave, kSaveCopyAndLeave}, 0);
+  if (choice == 1) return Outcome::NotSaved;
+  // Leaving with this run's changes in a copy: without one written, the
+  // user stays.
+  if (choice == 2 && !copyBeside().isEmpty()) return Outcome::NotSaved;
+  return Outcome::Stay;
+}
+
 BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   // Leaving while a question of the save itself is open would lose the book.
   if (busy_) return occasion == Occasion::Exit ? Outcome::Stay : Outcome::NotSaved;
@@ -512,9 +548,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
       if (!mayAsk) return Outcome::NotSaved;
       const QString why = kFolderGone.arg(Shown(path));
       if (occasion == Occasion::Exit) {
-        const int choice =
-            prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-        return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+        return leaveOrStay(why);
       }
       if (occasion == Occasion::Command) report(why);
       return Outcome::NotSaved;
@@ -522,9 +556,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
   }
   if (hold_ == Hold::HeldByOther) {
     if (occasion == Occasion::Exit && mayAsk) {
-      const int choice =
-          prompter_.choose(kOffHeld + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      return leaveOrStay(kOffHeld);
     }
     return Outcome::NotSaved;
   }
@@ -563,9 +595,7 @@ BookSaver::Outcome BookSaver::save(Occasion occasion, bool mayAsk) {
     setFailing(true);
     if (occasion == Occasion::Exit) {
       if (!mayAsk) return Outcome::Failed;
-      const int choice =
-          prompter_.choose(why + QLatin1Char('\n') + kSaveFailedChoice, {kStay, kLeave}, 0);
-      return choice == 1 ? Outcome::NotSaved : Outcome::Stay;
+      return leaveOrStay(why);
     }
     if ((!failureReported_ || occasion == Occasion::Command) && mayAsk)
       report(why + QLatin1Char('\n') + kRetryAtPause);
@@ -725,36 +755,86 @@ BookSaver::Outcome BookSaver::saveAgain() {
     case Hold::None:
       break;
   }
-  // Looked at anew: a file that changed is asked about again, a folder
-  // that came back is used again.
-  if (hold_ != Hold::FolderGone) setHold(Hold::None);
+  // Looked at anew: a file that changed is asked about again (the line
+  // stays in sight while the question is open), one back as it was last
+  // seen is simply saved, a folder that came back is used again.
+  if (hold_ == Hold::ChangedElsewhere) {
+    const FileFingerprint now = FileFingerprint::Of(state_.ledgerPath);
+    if (!now.exists || SameContent(now, known_)) setHold(Hold::None);
+  } else if (hold_ != Hold::FolderGone) {
+    setHold(Hold::None);
+  }
   return save(Occasion::Command);
 }
 
 QString BookSaver::saveCopyBeside() {
   if (!active_ || busy_) return {};
+  return copyBeside();
+}
+
+QString BookSaver::keepUnsavedCopy() {
+  if (!active_) return {};
+  waitForBackground();
+  if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
+  if (!dirty_) return {};
+  const QString path = state_.ledgerPath;
+  QStringList targets;
+  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+      QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    targets << FreeNameBeside(path, QStringLiteral("unsaved"));
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString home = QDir::homePath();
+  for (const QString &folder : {documents, home})
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+      targets << FreeNameBeside(QDir(folder).filePath(QStringLiteral("doraradi.zrv")),
+                                QStringLiteral("unsaved"));
+  for (const QString &target : std::as_const(targets)) {
+    try {
+      LedgerTable copy(state_.table);
+      if (SaveBookAndPlan(target, copy, state_.storedPassword, CarriedPlan(state_), BackupPlan{})
+              .ok)
+        return target;
+    } catch (const ConversionError &) {
+      return {};  // an amount that does not read: no file can hold the book
+    }
+  }
+  return {};
+}
+
+QString BookSaver::copyBeside() {
   waitForBackground();
   if (commitEdit_ && editPending_ && editPending_()) commitEdit_();
   const QString path = state_.ledgerPath;
-  QString target;
-  if (!path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
-      QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-    target = FreeNameBeside(path, QStringLiteral("copy"));
-  } else {
-    // Beside the book is the wrong disk now: the user says where.
+  // Beside the book is the wrong disk when its folder went: the user says where.
+  const bool beside = !path.isEmpty() && hold_ != Hold::FolderGone && folderIsTheOpenedOne() &&
+                      QFileInfo(QFileInfo(path).absolutePath()).isDir();
+  auto elsewhere = [this] {
     const QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    target = prompter_.pickSaveFile(
+    QString target = prompter_.pickSaveFile(
         FreeNameBeside(QDir(home).filePath(QStringLiteral("doraradi.zrv")), QStringLiteral("copy")),
         kCopyFilter);
-    if (target.isEmpty()) return {};
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
-  }
+    if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".zrv");
+    return target;
+  };
+  QString target = beside ? FreeNameBeside(path, QStringLiteral("copy")) : elsewhere();
+  if (target.isEmpty()) return {};
+  // The copy carries the plan beside it.
+  auto write = [this](const QString &to) {
+    LedgerTable copy(state_.table);
+    return SaveBookAndPlan(to, copy, state_.storedPassword, CarriedPlan(state_), BackupPlan{});
+  };
   SaveResult result;
   try {
-    LedgerTable copy(state_.table);
-    // The copy carries the plan beside it.
-    result =
-        SaveBookAndPlan(target, copy, state_.storedPassword, CarriedPlan(state_), BackupPlan{});
+    result = write(target);
+    if (!result.ok && beside) {
+      // The book's own disk refuses it (full, say): another place may not.
+      report((result.error.isEmpty() ? kSaveFailed + QLatin1Char('\n') + Shown(target)
+                                     : result.error) +
+             QLatin1Char('\n') + kCopyElsewhere);
+      target = elsewhere();
+      if (target.isEmpty()) return {};
+      result = write(target);
+    }
   } catch (const ConversionError &e) {
     prompter_.showError(e.message());
     return {};

@@ -127,10 +127,20 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Returns the path written, or an empty text.
   QString saveCopyBeside();
 
+  // When the program is about to end with nobody to answer (the session's
+  // end, SIGTERM) and the book could not be saved: the book as it is now
+  // goes into a new copy, beside the book or, where its folder is gone or
+  // refuses it, in the user's documents, so that nothing typed is lost.
+  // Nothing is asked or shown. Returns the path written, or an empty text.
+  QString keepUnsavedCopy();
+
   bool unsaved() const { return dirty_; }
   // Saves wait for the user's choice (unreadable book, or changed elsewhere).
   bool held() const { return hold_ != Hold::None; }
   const FileFingerprint &known() const { return known_; }
+  // Whether the file at path holds, byte for byte, the book as it was last
+  // read or saved here.
+  bool holdsLastSaved(const QString &path) const;
   BookLock *lock() const { return lock_.get(); }
 
  signals:
@@ -163,6 +173,10 @@ class BookSaver : public QObject, private LedgerTable::Listener {
   // Asks whether to write over a file that is not the one last seen; true
   // to go on with the save. *stay is set when the user chose to stay.
   bool mayOverwrite(Occasion occasion, bool mayAsk, bool *stay);
+  // At exit, when the book cannot be saved: stay, leave, or leave with a
+  // copy of the book written beside it or where the user picks.
+  Outcome leaveOrStay(const QString &why);
+  QString copyBeside();
   void report(const QString &text);
   // A failed daily backup is told once, until a save makes it.
   void reportBackup(const SaveResult &result, bool mayAsk);

@@ -2,6 +2,7 @@
 
 #include "ledger/categories.h"
 #include "ledger/ledger_history.h"
+#include "ledger/safe_file.h"
 #include "text/amount_text.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unordered_set>
@@ -352,13 +352,11 @@ bool ImportMappingStore::save(const QString &key, const ImportMapping &mapping) 
   if (path_.isEmpty()) return false;
   QJsonObject all = ReadStore(path_);
   all[key] = ToJson(mapping);
-  if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
-  QSaveFile f(path_);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  // The words and columns of a family's bank are theirs alone.
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  f.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
-  return f.commit();
+  FileFailure failure;
+  if (!MakePrivateFolder(QFileInfo(path_).absolutePath(), failure)) return false;
+  // Whole or not at all, like the setting beside it: the words and columns
+  // of a family's bank are theirs alone (0600).
+  return WriteFileWhole(path_, QJsonDocument(all).toJson(QJsonDocument::Indented), failure);
 }
 
 QString MappingText(const ImportMapping &m) {

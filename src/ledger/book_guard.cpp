@@ -1,5 +1,7 @@
 #include "ledger/book_guard.h"
 
+#include "ledger/safe_file.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -417,6 +420,11 @@ BookLock::Outcome BookLock::tryLock() {
   return attempt(false);
 }
 
+QString BookLock::failureText() const {
+  if (failureCode_ == 0) return {};
+  return FileErrorText(failureCode_, QString::fromLocal8Bit(std::strerror(failureCode_)));
+}
+
 BookLock::Outcome BookLock::takeOver() {
   return attempt(true);
 }
@@ -442,7 +450,10 @@ BookLock::Outcome BookLock::attempt(bool takeStale) {
             : (QFileInfo::exists(lockPath_) || QFileInfo(lockPath_).isSymLink() ? Made::Exists
                                                                                 : Made::Failed);
 #endif
-    if (made == Made::Failed) return Outcome::Failed;
+    if (made == Made::Failed) {
+      failureCode_ = LastFileErrorCode();
+      return Outcome::Failed;
+    }
     if (made == Made::Made) {
       auto held = std::make_shared<Held>();
       held->path = lockPath_;
@@ -467,7 +478,11 @@ BookLock::Outcome BookLock::attempt(bool takeStale) {
       held->file = std::move(file);
       written = held->file->write(LockContents()) >= 0 && held->file->flush();
 #endif
-      if (!written) return Outcome::Failed;  // a full disk: the lock goes with `held`
+      if (!written) {
+        // A full disk: the lock goes with `held`.
+        failureCode_ = LastFileErrorCode();
+        return Outcome::Failed;
+      }
       {
         std::lock_guard<std::mutex> guard(HeldMutex());
         auto &all = HeldLocks();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/safe_file.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -90,6 +92,9 @@ class BookLock {
   void setOnLost(std::function<void()> onLost) { onLost_ = std::move(onLost); }
 
   QString lockPath() const { return lockPath_; }
+  // After Failed: why no lock file could be made, as FileErrorText gives it
+  // (empty when the system did not say).
+  QString failureText() const;
   static QString LockPathIn(const QString &dataFolder);  // <folder>/doraradi.lock
 
   // This process's user and machine, as the lock records them.
@@ -113,4 +118,5 @@ class BookLock {
   std::unique_ptr<Seen> stale_;  // the lock judged Stale, for takeOver()
   QTimer refresher_;
   std::function<void()> onLost_;
+  int failureCode_ = 0;
 };

@@ -235,6 +235,22 @@ QString GroupedNumberText(const QString &text) {
   return out;
 }
 
+QString ShownAmount(const QString &cell) {
+  if (!cell.contains(QLatin1Char('.'))) return cell;
+  QString bare = cell;
+  bare.remove(QLatin1Char(','));
+  // Only a plain number: a sign, digits and one point.
+  int points = 0;
+  for (qsizetype i = 0; i < bare.size(); ++i) {
+    const QChar c = bare[i];
+    if (c == QLatin1Char('.'))
+      ++points;
+    else if (!IsDigit(c) && !(i == 0 && c == QLatin1Char('-')))
+      return cell;
+  }
+  return points == 1 ? GroupedNumberText(bare) : cell;
+}
+
 QString GroupedAmount(double value) {
   return GroupedNumberText(FormatNumber(value));
 }

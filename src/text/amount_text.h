@@ -52,6 +52,10 @@ QString FormatNumber(double value);
 QString GroupedAmount(double value);
 // The same grouping of a decimal text as FormatNumber writes it.
 QString GroupedNumberText(const QString &text);
+// An amount cell as the grid shows it: a cell with a fraction in the file's
+// grouping ("250,0.5", the point counted as a digit) is shown grouped as
+// the totals and the reports write it ("2,500.5"); any other text as it is.
+QString ShownAmount(const QString &cell);
 
 // The user's decimal separator, from the system locale unless set. Amount
 // texts never depend on it; only what is typed into the amount column does.

@@ -321,6 +321,51 @@ class TestAccessCommandsGui : public QObject {
     QCOMPARE(NextStartBook(*store_), (QStringList{"a", "b", "c"}));
   }
 
+  // The same with the book saved before the rename: the file found there is
+  // the one this program wrote last, so nothing is asked; once another
+  // program has changed it, the move asks before writing over it.
+  void n27IntoTheRenamedFolderHoldingTheBookAsksOnlyWhenItChanged_data() {
+    QTest::addColumn<bool>("changedThere");
+    QTest::newRow("as saved") << false;
+    QTest::newRow("changed since") << true;
+  }
+  void n27IntoTheRenamedFolderHoldingTheBookAsksOnlyWhenItChanged() {
+    QFETCH(bool, changedThere);
+    BookSaver saver(*state_, *prompter_);
+    QVERIFY(saver.lockBook());
+    saver.bookLoaded(true);
+    commands_->setMayWriteIn([&](const QString &folder) { return saver.mayWriteIn(folder); });
+    commands_->setAfterMove([&](const SaveResult &result) { saver.bookMoved(result); });
+    commands_->setIsTheBook([&](const QString &path) { return saver.holdsLastSaved(path); });
+    QCOMPARE(saver.save(BookSaver::Occasion::Command), BookSaver::Outcome::Saved);
+    QVERIFY(QDir().rename(sub("data"), sub("renamed")));
+    const QString there = LedgerFileIn(sub("renamed"));
+    if (changedThere) {
+      LedgerTable other;
+      other.setRowCount(1);
+      AddRow(other, QStringLiteral("9,000"), QStringLiteral("theirs"));
+      QVERIFY(SaveLedger(there, other, 0, BackupPlan{}).ok);
+    }
+    prompter_->choiceAnswers.enqueue(1);  // when asked: do not save
+    ModalScript script;
+    script.when("fm_findpath", [&](QWidget *) {
+      findpath_->Edit1->setText(sub("renamed"));
+      findpath_->bt_sabt->click();
+    });
+    commands_->N27Click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(prompter_->choices.size(), changedThere ? 1 : 0);
+    LedgerTable t;
+    qint32 password = 0;
+    QCOMPARE(LoadLedger(there, t, password), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Description, t.rowCount() - 1),
+             changedThere ? QStringLiteral("theirs") : QStringLiteral("b"));
+    if (!changedThere) {
+      QCOMPARE(prompter_->messages, QStringList{kSaved});
+      QCOMPARE(state_->ledgerPath, there);
+    }
+  }
+
   // Picked but not registered: the book is written there for this run, but
   // the setting and the save on leaving stay with the old folder.
   void n27PickedOnly() {

@@ -7,6 +7,7 @@
 #include "ledger/book_guard.h"
 #include "ledger/categories.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/app_harness.h"
 #include "support/ledger_books.h"
 #include "ui/main/tfm_main.h"
@@ -232,6 +233,38 @@ class TestBookSafetyGui : public QObject {
     QVERIFY(!w.saver().unsaved());
     QVERIFY(w.isVisible());
     QVERIFY(h.prompter.messages.isEmpty() && h.prompter.choices.isEmpty());
+  }
+
+  // The session ends (or SIGTERM comes) while saving is off because the
+  // book was changed elsewhere: the other program's file stays as it is,
+  // and what was typed goes into a copy beside it, unasked.
+  void theEndOfTheSessionKeepsWhatCouldNotBeSavedInACopy() {
+    AppHarness h;
+    h.registerDataFolder();
+    WriteBook(h.ledgerPath(), {kRent});
+    h.start();
+    Tfm_main &w = h.app->fm_main();
+    w.saver().setPauseMs(50);
+    QByteArray theirs = Bytes(h.ledgerPath());
+    theirs[theirs.size() - 1] = 'X';
+    {
+      QFile f(h.ledgerPath());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(theirs);
+    }
+    h.prompter.choiceAnswers.enqueue(1);  // do not save over it
+    TypeEntry(w, QStringLiteral("6+"));
+    QTRY_COMPARE(w.saver().savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    const int told = h.prompter.messages.size() + h.prompter.choices.size();
+    h.app->saveAtSessionEnd(false);
+    QCOMPARE(Bytes(h.ledgerPath()), theirs);
+    QCOMPARE(h.prompter.messages.size() + h.prompter.choices.size(), told);
+    const QStringList copies = QDir(QFileInfo(h.ledgerPath()).absolutePath())
+                                   .entryList({QStringLiteral("doraradi-unsaved-*.zrv")});
+    QCOMPARE(copies.size(), 1);
+    const QString copy = QDir(QFileInfo(h.ledgerPath()).absolutePath()).filePath(copies[0]);
+    QCOMPARE(AmountOnDisk(copy, 2), QStringLiteral("6,000"));
+    QCOMPARE(FileModeNoFollow(copy), 0600);
   }
 
   // The session's end may be the program's end: text typed in an open

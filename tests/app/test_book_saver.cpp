@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/book_saver.h"
 #include "ledger/ledger_file.h"
+#include "ledger/safe_file.h"
 #include "support/ledger_books.h"
 #include "support/queued_prompter.h"
 
@@ -284,6 +285,37 @@ class TestBookSaver : public QObject {
     QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
   }
 
+  // The other program's file kept aside takes the book's mode; a link put
+  // in the book's place is not followed into the file it names.
+  void theOtherFileIsKeptAsTheBookIs() {
+    OpenBook b({kRent});
+    QByteArray theirs = Bytes(b.state.ledgerPath);
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    QVERIFY(QFile::setPermissions(b.state.ledgerPath,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    b.prompter.choiceAnswers.enqueue(2);  // keep both
+    QCOMPARE(b.saver->save(BookSaver::Occasion::Pause), BookSaver::Outcome::Saved);
+    const QStringList aside =
+        QDir(b.dir.path()).entryList({QStringLiteral("doraradi-other-*.zrv")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(FileModeNoFollow(QDir(b.dir.path()).filePath(aside[0])), 0640);
+
+    // Another user puts a link to a file of the victim's in the book's place.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(QStringLiteral("secret"));
+    WriteBytes(secret, "the victim's own file");
+    QVERIFY(QFile::remove(b.state.ledgerPath));
+    QVERIFY(QFile::link(secret, b.state.ledgerPath));
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("4000"));
+    b.prompter.choiceAnswers.enqueue(2);
+    QVERIFY(b.saver->save(BookSaver::Occasion::Pause) != BookSaver::Outcome::Saved);
+    QCOMPARE(Bytes(secret), QByteArray("the victim's own file"));
+    QCOMPARE(QDir(b.dir.path()).entryList({QStringLiteral("doraradi-other-*.zrv")}).size(), 1);
+    QVERIFY(IsSymbolicLink(b.state.ledgerPath));
+  }
+
   void savingOffIsToldAndSavingAgainAsksAgain() {
     OpenBook b({kRent});
     QSignalSpy state(b.saver.get(), &BookSaver::savingStateChanged);
@@ -296,13 +328,38 @@ class TestBookSaver : public QObject {
     QVERIFY(state.count() >= 1);
     QVERIFY(!b.saver->savingOffText().isEmpty());
     QCOMPARE(Bytes(b.state.ledgerPath), theirs);
-    // Saving again asks again; this time the user writes over it.
+    // Saving again asks again, the line in sight all the while: answered no
+    // again, it never went away.
+    const int changes = state.count();
+    b.prompter.choiceAnswers.enqueue(1);
+    QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::NotSaved);
+    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(state.count(), changes);
+    QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    // This time the user writes over it.
     b.prompter.choiceAnswers.enqueue(0);
     QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::Saved);
-    QCOMPARE(b.prompter.choices.size(), 2);
+    QCOMPARE(b.prompter.choices.size(), 3);
     QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
     QCOMPARE(b.saver->savingOff(), BookSaver::SavingOff::None);
     QVERIFY(b.saver->savingOffText().isEmpty());
+  }
+
+  // The other program's change was undone meanwhile: saving again writes
+  // the book without a question.
+  void savingAgainOverAFileBackAsItWasAsksNothing() {
+    OpenBook b({kRent});
+    const QByteArray ours = Bytes(b.state.ledgerPath);
+    QByteArray theirs = ours;
+    theirs[theirs.size() - 1] = 'X';
+    WriteBytes(b.state.ledgerPath, theirs);
+    b.prompter.choiceAnswers.enqueue(1);  // do not save
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("3000"));
+    QTRY_COMPARE(b.saver->savingOff(), BookSaver::SavingOff::ChangedElsewhere);
+    WriteBytes(b.state.ledgerPath, ours);
+    QCOMPARE(b.saver->saveAgain(), BookSaver::Outcome::Saved);
+    QCOMPARE(b.prompter.choices.size(), 1);
+    QCOMPARE(b.onDisk(1), QStringLiteral("3,000"));
   }
 
   // A memory stick pulled out leaves an empty folder under the same path,
@@ -343,6 +400,22 @@ class TestBookSaver : public QObject {
     prompter.choiceAnswers.enqueue(0);
     QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Stay);
     QVERIFY(QDir(folder).isEmpty());
+    // Or leave with this run's book in a copy where they pick (not on the
+    // bare mount point); a copy not made keeps them in the program.
+    QTemporaryDir other;
+    const QString picked = other.filePath(QStringLiteral("kept"));
+    prompter.choiceAnswers.enqueue(2);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::Stay);  // picker cancelled
+    prompter.choiceAnswers.enqueue(2);
+    prompter.saveFiles.enqueue(picked);
+    QCOMPARE(saver.save(BookSaver::Occasion::Exit), BookSaver::Outcome::NotSaved);
+    {
+      LedgerTable kept;
+      qint32 p = 0;
+      QCOMPARE(LoadLedger(picked + QStringLiteral(".zrv"), kept, p), LoadStatus::Complete);
+      QCOMPARE(kept.cell(LedgerTable::Amount, 1), QStringLiteral("7,000"));
+    }
+    QVERIFY(QDir(folder).isEmpty());
 
     // The stick is back: saving again writes the book there.
     QVERIFY(QDir().rmdir(folder));
@@ -373,6 +446,31 @@ class TestBookSaver : public QObject {
     // A second copy never replaces the first.
     const QString second = b.saver->saveCopyBeside();
     QVERIFY(!second.isEmpty() && second != copy && QFile::exists(copy));
+  }
+
+  // The book's disk is full: the copy beside it fails, is told, and goes
+  // where the user picks instead.
+  void aCopyThatCannotGoBesideTheBookGoesWhereTheUserPicks() {
+    OpenBook b({kRent});
+    b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("8000"));
+    QTemporaryDir other;
+    const QString picked = other.filePath(QStringLiteral("copy.zrv"));
+    b.prompter.saveFiles.enqueue(picked);
+    WriteFault full;
+    full.stage = WriteFault::Stage::Write;
+    full.afterBytes = 8;
+    full.nth = 1;
+    SetWriteFaultForTesting(full);
+    const QString copy = b.saver->saveCopyBeside();
+    SetWriteFaultForTesting({});
+    QCOMPARE(copy, picked);
+    QCOMPARE(b.prompter.messages.size(), 2);  // the failure beside the book, then where it went
+    QVERIFY(b.prompter.messages[1].contains(QStringLiteral("copy.zrv")));
+    QCOMPARE(QDir(b.dir.path()).entryList({QStringLiteral("doraradi-copy-*")}), QStringList{});
+    LedgerTable t;
+    qint32 p = 0;
+    QCOMPARE(LoadLedger(picked, t, p), LoadStatus::Complete);
+    QCOMPARE(t.cell(LedgerTable::Amount, 1), QStringLiteral("8,000"));
   }
 
   // The pause's save runs beside the window: what the user changes while it

@@ -2,8 +2,8 @@
 // three seconds after the typing: the book and every backup are whole each
 // time, and the book holds everything typed more than 2.5 s before the kill
 // (the pause of 2 s and the save). A description left open in its editor
-// counts as typed. At the end, SIGTERM saves everything before the program
-// goes.
+// counts as typed. At the end, SIGTERM and then SIGHUP each save everything
+// before the program goes.
 //
 // The number of kills is KAZHVAN_KILLS (6 unless set); KAZHVAN_TYPE_LOOP
 // names another build of the typing program.
@@ -67,7 +67,8 @@ void TestTypingKill::killedWhileTypingLosesNothingOlderThanThePause() {
   QRandomGenerator random(QRandomGenerator::global()->generate());
   QSet<int> mustHave;  // amounts typed long enough before a kill, or found saved
   int saved = 0, lateKills = 0, openEditors = 0, duringPause = 0;
-  auto run = [&](int k, bool terminate) {
+  auto run = [&](int k, int endSignal) {
+    const bool terminate = endSignal != 0;
     const int first = 100000 + k * 10;
     const int count = 1 + k % 3;
     const bool leaveOpen = k % 2 == 1;
@@ -98,7 +99,7 @@ void TestTypingKill::killedWhileTypingLosesNothingOlderThanThePause() {
     QTest::qSleep(delay);
     const qint64 killedAt = clock.elapsed();
     if (terminate) {
-      ::kill(pid_t(child.processId()), SIGTERM);
+      ::kill(pid_t(child.processId()), endSignal);
       QVERIFY(child.waitForFinished(30000));
       QCOMPARE(child.exitStatus(), QProcess::NormalExit);
       QCOMPARE(child.exitCode(), 0);
@@ -136,12 +137,15 @@ void TestTypingKill::killedWhileTypingLosesNothingOlderThanThePause() {
                qPrintable(at + QLatin1Char(' ') + entry.fileName()));
   };
   for (int k = 0; k < kills; ++k) {
-    run(k, false);
+    run(k, 0);
     if (QTest::currentTestFailed()) return;
   }
-  run(kills, true);
+  // What logout or shutdown sends, and a closed terminal: both save first.
+  run(kills, SIGTERM);
+  if (QTest::currentTestFailed()) return;
+  run(kills + 1, SIGHUP);
   qInfo(
-      "%d kills and a SIGTERM: %d rounds saved (%d with an open description), %d checked "
+      "%d kills, a SIGTERM and a SIGHUP: %d rounds saved (%d with an open description), %d checked "
       "after 2.5 s, %d between 2 and 2.5 s, %d entries kept",
       kills, saved, openEditors, lateKills, duringPause, int(mustHave.size()));
 }

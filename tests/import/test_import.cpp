@@ -3,6 +3,7 @@
 #include "import/import_values.h"
 #include "ledger/ledger_generator.h"
 #include "ledger/ledger_history.h"
+#include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
 #include "support/ledger_books.h"
 #include "support/table_shot.h"
@@ -470,6 +471,22 @@ class TestImport : public QObject {
     QCOMPARE(QFile(store.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
 #endif
+    // A disk that fills up while the mappings are written keeps the ones
+    // saved before, and the save says it failed.
+    QFile before(store.path());
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    WriteFault full;
+    full.stage = WriteFault::Stage::Write;
+    full.afterBytes = 10;
+    full.nth = 1;
+    SetWriteFaultForTesting(full);
+    QVERIFY(!store.save(QStringLiteral("another bank"), m));
+    SetWriteFaultForTesting({});
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), saved);
+    QVERIFY(store.find(key, found));
   }
 
   void mappingText() {

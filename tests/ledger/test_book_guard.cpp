@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -452,6 +455,18 @@ class TestBookGuard : public QObject {
     BookLock lock(dir.path());
     QCOMPARE(lock.tryLock(), BookLock::Outcome::Failed);
     QVERIFY(clock.elapsed() < 2000);
+  }
+
+  // Where no lock file can be made, the system's cause is told in Persian,
+  // its own text after it.
+  void aLockThatCannotBeMadeSaysWhy() {
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("plain-file"));
+    Write(notAFolder, "x");
+    BookLock lock(notAFolder);
+    QCOMPARE(lock.tryLock(), BookLock::Outcome::Failed);
+    QCOMPARE(lock.failureText(), FileErrorText(ENOTDIR, QString::fromLocal8Bit(strerror(ENOTDIR))));
+    QVERIFY(lock.failureText().startsWith(QString::fromUtf16(u"فایل یا پوشه پیدا نشد")));
   }
 
   // The lock of a dead program of another user of this machine.

@@ -8,11 +8,13 @@
 #include "app/platform.h"
 #include "app/settings_store.h"
 #include "support/queued_prompter.h"
+#include "ui/main/tfm_main.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,15 @@ class AppHarness {
   }
 
   void stop() { app.reset(); }
+
+  // The offscreen screen (800 x 800) is narrower than the main window,
+  // which starts fitted to it; tests of its layout give it its own size.
+  bool mainWindowAtOwnSize() {
+    Tfm_main &w = app->fm_main();
+    const QSize own(1018, 669);
+    w.resize(w.size() + own - w.clientScroll()->maximumViewportSize());
+    return QTest::qWaitFor([&] { return w.clientArea()->size() == own; });
+  }
 
   // Answers the next modal window that opens: `answer` gets it once it is
   // active, from a timer, while the caller's code runs the modal loop.

@@ -6,16 +6,19 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
-// The totals panel computed straight from the cells, the slow way.
+// The totals panel computed straight from the cells, the slow way: every
+// amount read as a decimal number ("2,500.5" is 2500.5). Exact for the
+// books of the tests, whose sums stay far below 2^53.
 inline std::array<QString, 10> ReferenceTotals(const LedgerTable &t, bool all) {
   static const std::pair<QString, int> keywords[] = {
       {QStringLiteral("اجاره"), 1}, {QStringLiteral("درآمد"), 2}, {QStringLiteral("مواد"), 4},
       {QStringLiteral("مسا"), 3},   {QStringLiteral("پوشا"), 6},  {QStringLiteral("آب"), 5},
       {QStringLiteral("فرزند"), 8}, {QStringLiteral("تلفن"), 7},  {QStringLiteral("کادو"), 9},
       {QStringLiteral("مخارج"), 10}};
-  std::array<qint64, 10> sums{};
+  std::array<double, 10> sums{};
   std::array<bool, 10> counted{};
   // Dates are compared with the two Yeh letters taken as one.
   auto month = [&t](int r) {
@@ -26,15 +29,15 @@ inline std::array<QString, 10> ReferenceTotals(const LedgerTable &t, bool all) {
     if (!all && month(r) != scope) continue;
     for (const auto &k : keywords) {
       if (!t.cell(LedgerTable::Heading, r).contains(k.first)) continue;
-      QString amount = t.cell(LedgerTable::Amount, r);
-      amount.remove(QLatin1Char(','));
-      sums[size_t(k.second - 1)] += DigitsToInt64(amount);
+      sums[size_t(k.second - 1)] += ParseAmount(t.cell(LedgerTable::Amount, r));
       counted[size_t(k.second - 1)] = true;
       break;
     }
   }
   std::array<QString, 10> labels;
   for (size_t i = 0; i < 10; ++i)
-    if (counted[i]) labels[i] = GroupThousands(QString::number(sums[i]));
+    if (counted[i])
+      labels[i] = sums[i] == std::trunc(sums[i]) ? GroupThousands(QString::number(qint64(sums[i])))
+                                                 : GroupedAmount(sums[i]);
   return labels;
 }

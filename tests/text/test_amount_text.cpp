@@ -31,6 +31,42 @@ class TestAmountText : public QObject {
   void cleanup() { SetDecimalSeparator(QLatin1Char('.')); }
   void cleanupTestCase() { SetDecimalSeparator(systemSeparator_); }
 
+  // The grid shows an amount with a fraction grouped apart from it, as the
+  // totals do; whole amounts and texts that are no plain number stay.
+  void shownAmount_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "1,250,000"
+                           << "1,250,000";
+    QTest::newRow("file grouping of 2500.5") << "250,0.5"
+                                             << "2,500.5";
+    QTest::newRow("already grouped") << "2,500.5"
+                                     << "2,500.5";
+    QTest::newRow("long fraction") << "123,4.5678"
+                                   << "1,234.5678";
+    QTest::newRow("point at the end") << "2,500."
+                                      << "2,500.";
+    QTest::newRow("point first") << ".5"
+                                 << ".5";
+    QTest::newRow("negative") << "-,150,00.5"
+                              << "-15,000.5";
+    QTest::newRow("two points") << "1,..5"
+                                << "1,..5";
+    QTest::newRow("letters") << "12.5x"
+                             << "12.5x";
+    QTest::newRow("sign inside") << "1-2.5"
+                                 << "1-2.5";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void shownAmount() {
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    QCOMPARE(ShownAmount(cell), shown);
+    // Shown or not, it reads as the same amount.
+    if (shown != cell) QCOMPARE(ParseAmount(shown), ParseAmount(cell));
+  }
+
   void groupThousands_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");

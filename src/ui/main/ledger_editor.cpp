@@ -7,6 +7,7 @@
 #include "text/conversion_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -50,17 +51,30 @@ const QString &NoCaption() {
 
 const QString &AmountHint() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در 100 "
+      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در "
+      "100 "
       "ضرب "
       "می‌کند"
-      " (25 و سپس + می‌شود 25,000)");
+      " (25 و سپس + می‌شود 25,000)؛ نقطه ممیز اعشار است");
   return text;
 }
 const QString &LetterNote() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ فقط رقم‌ها و کلیدهای + و - پذیرفته می‌شوند؛ «%1» "
+      "در ستون مبلغ فقط رقم‌ها، نقطه و کلیدهای + و - "
+      "پذیرفته "
+      "می‌شوند؛ «%1» "
       "وارد "
       "نشد");
+  return text;
+}
+const QString &PointNote() {
+  static const QString text = QStringLiteral(
+      "نقطه ممیز اعشار است: رقم‌های بعد از آن کسر مبلغ "
+      "است");
+  return text;
+}
+const QString &SecondPointNote() {
+  static const QString text = QStringLiteral("مبلغ یک ممیز بیشتر ندارد؛ نقطه دوم وارد نشد");
   return text;
 }
 const QString &ProductNote() {
@@ -147,12 +161,11 @@ bool AmountAtLeastOne(const QString &text) {
 }
 
 // The buffer times 10^shift, exactly, in the shortest plain form. False when
-// the buffer does not read as a number in the user's number format.
+// the buffer is not a number (two points). The point is "." in every locale,
+// as everywhere in the book.
 bool ShiftDecimal(const QString &buffer, int shift, QString &product) {
   const qsizetype point = buffer.indexOf(QLatin1Char('.'));
-  if (point >= 0 &&
-      (DecimalSeparator() != QLatin1Char('.') || buffer.indexOf(QLatin1Char('.'), point + 1) >= 0))
-    return false;
+  if (point >= 0 && buffer.indexOf(QLatin1Char('.'), point + 1) >= 0) return false;
   QString whole = point < 0 ? buffer : buffer.left(point);
   QString fraction = point < 0 ? QString() : buffer.mid(point + 1);
   for (QChar c : whole + fraction)
@@ -165,7 +178,7 @@ bool ShiftDecimal(const QString &buffer, int shift, QString &product) {
   while (lead < whole.size() - 1 && whole[lead] == QLatin1Char('0')) ++lead;
   whole = whole.mid(lead);
   if (whole.isEmpty()) whole = QStringLiteral("0");
-  product = fraction.isEmpty() ? whole : whole + DecimalSeparator() + fraction;
+  product = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
   return true;
 }
 
@@ -307,6 +320,12 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
   // The Persian layout types its own digits on the number row: they are the
   // same digits.
   character = LatinDigit(character);
+  // The Persian decimal separator is the amount's point.
+  if (character.unicode() == 0x066B) character = QLatin1Char('.');
+  if (character == QLatin1Char('.') && buffer_.contains(QLatin1Char('.'))) {
+    host_.showNote(SecondPointNote());
+    return CharVerdict::Refuse;
+  }
   if (!IsAmountKey(character)) {
     // Enter and Esc arrive here too; only a typed letter is worth a word.
     if (character.unicode() >= 32) host_.showNote(LetterRefusedNote(character));
@@ -322,6 +341,8 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
                        .arg(character)
                        .arg(character == QLatin1Char('+') ? 1000 : 100)
                        .arg(GroupThousands(buffer_)));
+  else if (character == QLatin1Char('.'))
+    host_.showNote(PointNote());
   {
     // The keys of one amount make one step.
     LedgerHistory::Action action(history_, {LedgerTable::Amount, row});
@@ -348,6 +369,8 @@ bool LedgerEditor::ApplyAmountKey(QChar character) {
     }
   } else if (c == 8) {
     if (HasNonZeroDigit(buffer_)) buffer_.chop(1);
+  } else if (c == '.' && buffer_.contains(QLatin1Char('.'))) {
+    // One point to an amount: a second one would make it no number.
   } else if (IsAmountKey(character)) {
     const QString longer = buffer_ + character;
     if (!fits(longer)) return false;
@@ -362,6 +385,14 @@ QString LedgerEditor::AmountKeysHint() {
 
 QString LedgerEditor::LetterRefusedNote(QChar character) {
   return LetterNote().arg(character);
+}
+
+QString LedgerEditor::PointTypedNote() {
+  return PointNote();
+}
+
+QString LedgerEditor::SecondPointRefusedNote() {
+  return SecondPointNote();
 }
 
 QString LedgerEditor::TooLongMessage() {
@@ -390,6 +421,16 @@ bool LedgerEditor::CheckAmount() {
     return false;
   }
   return true;
+}
+
+int LedgerEditor::NextRowToCheck(int row) const {
+  const int count = table_.rowCount();
+  // The facts read the digits as CheckAmount does; 1 or more there is a
+  // text without a leading "-" whose digits read, so the check passes.
+  const int known = std::min(count, int(facts_.size()));
+  row = std::max(row, 1);
+  while (row < known && facts_[size_t(row)].amount >= 1) ++row;
+  return std::min(row, count);
 }
 
 void LedgerEditor::N13Click() {
@@ -466,29 +507,45 @@ void LedgerEditor::setScopeAll(bool all) {
 
 void LedgerEditor::RecomputeTotals() {
   for (QString &label : labels_) label.clear();
+  // Whole amounts add up exactly in 64 bits; amounts with a fraction (rare)
+  // apart, as the reports add them.
   std::array<qint64, 10> sums{};
-  std::array<bool, 10> counted{};
+  std::array<double, 10> fractions{};
+  std::array<bool, 10> counted{}, pointed{};
   const int rows = std::min(table_.rowCount(), int(facts_.size()));
   const int current = table_.currentRow();
   const qint32 scope = current < int(facts_.size()) ? facts_[size_t(current)].date : -1;
   const bool all = scopeAll_;
   const RowFacts *f = facts_.data();
+  auto stop = [this](int r) {
+    host_.totalsChanged();
+    throw ConversionError(table_.cell(LedgerTable::Amount, r));
+  };
   for (int r = 1; r < rows; ++r) {
     const RowFacts &row = f[r];
     if (row.label < 0 || (!all && row.date != scope)) continue;
-    if (row.unreadable) {
-      host_.totalsChanged();
-      throw ConversionError(table_.cell(LedgerTable::Amount, r));
+    if (row.unreadable) stop(r);
+    const size_t i = size_t(row.label);
+    if (row.pointed) {
+      fractions[i] += row.decimal;
+      if (!std::isfinite(fractions[i])) stop(r);
+      pointed[i] = true;
+    } else if (__builtin_add_overflow(sums[i], row.amount, &sums[i])) {
+      stop(r);
     }
-    qint64 &sum = sums[size_t(row.label)];
-    if (__builtin_add_overflow(sum, row.amount, &sum)) {
-      host_.totalsChanged();
-      throw ConversionError(table_.cell(LedgerTable::Amount, r));
-    }
-    counted[size_t(row.label)] = true;
+    counted[i] = true;
   }
-  for (size_t i = 0; i < labels_.size(); ++i)
-    if (counted[i]) labels_[i] = GroupThousands(QString::number(sums[i]));
+  for (size_t i = 0; i < labels_.size(); ++i) {
+    if (!counted[i]) continue;
+    qint64 whole = sums[i];
+    const double fraction = fractions[i];
+    // Fractions that add up to whole amounts (0.5 and 0.5) leave none.
+    if (pointed[i] && fraction == std::trunc(fraction) && std::abs(fraction) < 9e15 &&
+        !__builtin_add_overflow(whole, qint64(fraction), &whole))
+      pointed[i] = false;
+    labels_[i] = pointed[i] ? GroupedAmount(double(whole) + fraction)
+                            : GroupThousands(QString::number(whole));
+  }
   host_.totalsChanged();
 }
 
@@ -680,8 +737,22 @@ void LedgerEditor::deriveRow(int row) {
 
 void LedgerEditor::deriveAmount(int row) {
   RowFacts &f = facts_[size_t(row)];
-  f.unreadable = !ReadAmount(table_.cell(LedgerTable::Amount, row), f.amount);
+  const QString &text = table_.cell(LedgerTable::Amount, row);
+  f.unreadable = !ReadAmount(text, f.amount);
   if (f.unreadable) f.amount = 0;
+  // A "." is the decimal point, in the totals as in the reports and the
+  // file: "2,500.5" adds 2500.5, not the 25005 of its digits.
+  f.pointed = text.contains(QLatin1Char('.'));
+  f.decimal = 0;
+  if (f.pointed) {
+    try {
+      f.decimal = ParseAmount(text);
+      f.unreadable = !std::isfinite(f.decimal);
+    } catch (const ConversionError &) {
+      f.unreadable = true;
+    }
+    if (f.unreadable) f.decimal = 0;
+  }
 }
 
 void LedgerEditor::deriveHeading(int row) {

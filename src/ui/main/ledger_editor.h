@@ -104,6 +104,10 @@ class LedgerEditor : public LedgerTable::Listener {
   void sg1Click();
   void sg1Exit();
   bool CheckAmount();
+  // The first row from `row` on for which CheckAmount, were it current,
+  // might say anything but true: the rows before it hold an amount of at
+  // least 1. The row count when there is none.
+  int NextRowToCheck(int row) const;
 
   // One accepted amount character (IsAmountKey) applied to the buffer:
   // "+" x1000, "-" x100, backspace drops the last character while the buffer
@@ -111,9 +115,9 @@ class LedgerEditor : public LedgerTable::Listener {
   // and written in full (never in exponent form). A key that would make the
   // buffer's digits pass the 64-bit range (9,223,372,036,854,775,807) is
   // refused. An amount of more than kMaxAmountDigits digits is refused too:
-  // false then, and the buffer stays as it was. A buffer that does not read
-  // as a number in the user's number format (two points, or a point where the
-  // decimal separator is another character) stays as it is under "+" and "-".
+  // false then, and the buffer stays as it was. The point is "." in every
+  // locale, as in the file and the reports; a second point leaves the buffer
+  // as it is (the grid's key rules refuse it with a note).
   bool ApplyAmountKey(QChar character);
   // The longest amount the grid takes: a thousand trillion less one, far
   // past any household's, and its totals still fit in 64 bits.
@@ -121,6 +125,8 @@ class LedgerEditor : public LedgerTable::Listener {
   // The notes of the amount column, for the line under the grid.
   static QString AmountKeysHint();
   static QString LetterRefusedNote(QChar character);
+  static QString PointTypedNote();
+  static QString SecondPointRefusedNote();
   static QString TooLongMessage();
 
   void N13Click();  // delete the current line
@@ -134,9 +140,12 @@ class LedgerEditor : public LedgerTable::Listener {
   // gives the grid the focus (the switch's click).
   void setScopeAll(bool all);
   bool scopeAll() const { return scopeAll_; }
-  // Totals are 64-bit. An amount that does not read as a 64-bit integer, or
-  // a total that would pass the 64-bit range, throws ConversionError; the
-  // labels are then left empty rather than showing part of a sum.
+  // Totals of whole amounts are 64-bit integers; an amount with a "." is a
+  // decimal number ("2,500.5" adds 2500.5) and its category's total is
+  // written as the reports write one ("2,500.5"). An amount that does not
+  // read, or a total that would pass the 64-bit range, throws
+  // ConversionError; the labels are then left empty rather than showing
+  // part of a sum.
   void RecomputeTotals();
   // Text of total label 1 to 10 (Label1 ... Label10).
   QString totalLabel(int label) const;
@@ -186,10 +195,12 @@ class LedgerEditor : public LedgerTable::Listener {
   // What the totals need of one row, kept in step with the table so that a
   // recomputation is a scan over plain numbers.
   struct RowFacts {
-    qint64 amount = 0;
+    qint64 amount = 0;        // the digits, as "holds an amount" reads them
+    double decimal = 0;       // what the totals add, when `pointed`
     qint32 date = 0;          // interned date text
     qint8 label = -1;         // 0..9 for Label1..Label10, -1 counted nowhere
-    bool unreadable = false;  // the amount does not read as a 64-bit integer
+    bool unreadable = false;  // the totals cannot read the amount
+    bool pointed = false;     // the amount holds a "." (a fraction)
   };
 
   bool stepHistory(bool forward);

@@ -1,5 +1,6 @@
 #include "ui/main/ledger_grid_model.h"
 
+#include "text/amount_text.h"
 #include "ui/fonts.h"
 
 LedgerGridModel::LedgerGridModel(LedgerTable &table, QObject *parent)
@@ -45,6 +46,8 @@ QVariant LedgerGridModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       if (concealed_) return QString();
+      if (index.column() == LedgerTable::Amount)
+        return ShownAmount(table_.cell(index.column(), tableRow(index.row())));
       return table_.cell(index.column(), tableRow(index.row()));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);

@@ -19,13 +19,19 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 constexpr int kLabelOfCategory[10] = {1, 4, 6, 8, 9, 3, 5, 7, 10, 2};
 constexpr int kNoteMs = 6000;
 
+// What a total label shows, as a whole amount: a total with a fraction
+// ("2,500.5") is rounded, never read as its digits.
 qint64 SpentIn(const QString &label) {
   try {
-    return DigitsToInt64(label);
+    if (!label.contains(QLatin1Char('.'))) return DigitsToInt64(label);
+    const double value = ParseAmount(label);
+    return std::isfinite(value) && std::abs(value) < 9e18 ? qint64(std::llround(value)) : 0;
   } catch (const ConversionError &) {
     return 0;
   }
@@ -46,7 +52,16 @@ BudgetBar::BudgetBar(QWidget *picture) : QWidget(picture) {
   setObjectName(picture->objectName() + QStringLiteral("_budget"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setGeometry(3, picture->height() - 6, picture->width() - 6, 4);
+  picture->installEventFilter(this);
   hide();
+}
+
+bool BudgetBar::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parent() && event->type() == QEvent::Resize) {
+    const QWidget *picture = parentWidget();
+    setGeometry(3, picture->height() - 6, picture->width() - 6, 4);
+  }
+  return false;
 }
 
 QColor BudgetBar::ColourOf(BudgetLevel level) {

@@ -36,6 +36,8 @@ class BudgetBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *) override;
+  // Follows its picture's size (a window short of room shrinks the pictures).
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   qint64 planned_ = 0;

@@ -131,6 +131,13 @@ const Place kLabelPlaces[] = {
 // below it (the client area then scrolls, so nothing is ever cut off).
 constexpr int kClientWidth = 1018;
 constexpr int kClientHeight = 669;
+// Down to this much shorter (a task bar at a large text scale), the grid and
+// the pictures give up height, a fifth of it each row, so that everything
+// stays in sight; shorter still, the client area scrolls.
+constexpr int kClientSqueeze = 100;
+// A fractional scale rounds the window a pixel or two narrower than asked:
+// the grid gives them up rather than the client area scrolling sideways.
+constexpr int kClientSqueezeWidth = 8;
 constexpr int kGridFull = 590;
 constexpr int kGridWithKeyboard = 477;
 
@@ -392,6 +399,7 @@ void Tfm_main::FormCreate() {
   statusBar()->addWidget(amountHint_, 1);
   showColumnHint();
 
+  // Its own size to begin with; it may give up height once on the screen.
   client_->setMinimumSize(kClientWidth, kClientHeight);
   client_->installEventFilter(this);
   layoutClient();
@@ -1032,6 +1040,27 @@ void Tfm_main::layoutClient() {
   sg1->setGeometry(12, 65, 778 + grow, (keyboardShown_ ? kGridWithKeyboard : kGridFull) + tall);
   pl_key->move(15, 548 + tall);
   Panel1->move(client_->width() - 213, 5);
+  layoutPanel(std::min(std::max(-tall, 0), kClientSqueeze));
+}
+
+void Tfm_main::layoutPanel(int squeeze) {
+  // Row k of the pictures starts squeeze * k / 5 higher and is
+  // squeeze / 5 shorter; its totals stay under it.
+  auto above = [squeeze](int row) { return squeeze * row / 5; };
+  Panel1->resize(213, 656 - squeeze);
+  for (size_t i = 0; i < std::size(kButtonPlaces); ++i) {
+    const Place &p = kButtonPlaces[i];
+    const int row = int(i / 2);
+    const int h = p.h - (above(row + 1) - above(row));
+    QAbstractButton *button = buttons_[size_t(p.category - 1)];
+    button->setGeometry(p.x, p.y - above(row), p.w, h);
+    if (button != Button9) button->setIconSize(QSize(p.w - 4, h - 4));
+  }
+  for (size_t i = 0; i < std::size(kLabelPlaces); ++i) {
+    const Place &p = kLabelPlaces[i];
+    labels_[size_t(p.category - 1)]->setGeometry(p.x, p.y - above(int(i / 2) + 1), p.w, p.h);
+  }
+  rg1->move(5, 603 - squeeze);
 }
 
 bool Tfm_main::eventFilter(QObject *object, QEvent *event) {
@@ -1157,10 +1186,11 @@ void Tfm_main::showEvent(QShowEvent *event) {
     if (!lack.isNull()) resize(size() + lack);
   }
   const int ownHeight = height();
+  client_->setMinimumSize(kClientWidth - kClientSqueezeWidth, kClientHeight - kClientSqueeze);
   FitOnScreen(this);
-  if (height() < ownHeight) {
-    // Cut short, the client area scrolls up and down: room for its scroll
-    // bar, so that it need not scroll sideways as well.
+  if (height() < ownHeight - kClientSqueeze) {
+    // Cut shorter than the client area can give, it scrolls up and down:
+    // room for its scroll bar, so that it need not scroll sideways as well.
     resize(width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clientScroll_) + 2,
            height());
     FitOnScreen(this);
@@ -1368,9 +1398,12 @@ void Tfm_main::runStartup() {
     editor_->RecomputeTotals();
     // 8. Row walk, stopping at the first row without an amount. The cursor
     // moves row by row; the totals are recomputed once, when the walk ends.
+    // Rows known to hold an amount pass the check without a word: the walk
+    // goes straight past them.
     {
       LedgerTable::BulkUpdate bulk(table);
-      for (int row = 1; row < table.rowCount(); ++row) {
+      for (int row = editor_->NextRowToCheck(1); row < table.rowCount();
+           row = editor_->NextRowToCheck(row + 1)) {
         table.setCurrentRow(row);
         if (!editor_->CheckAmount()) break;
       }

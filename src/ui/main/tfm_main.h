@@ -130,6 +130,9 @@ class Tfm_main : public QMainWindow, private GridHost {
   QPushButton *bt_saveAgain = nullptr;
   QPushButton *bt_saveCopy = nullptr;
   QWidget *clientArea() const { return client_; }
+  class QScrollArea *clientScroll() const {
+    return clientScroll_;
+  }
   // button(1..10): the category's control; label(1..10): Label1 ... Label10.
   QAbstractButton *categoryButton(int category) const;
   QLabel *totalLabel(int label) const;
@@ -213,6 +216,7 @@ class Tfm_main : public QMainWindow, private GridHost {
   void FormCreate();
   // Places the controls for the client area's size.
   void layoutClient();
+  void layoutPanel(int squeeze);
   void buildClient();
   void buildPanel();
   void buildMenus();

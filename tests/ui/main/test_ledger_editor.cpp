@@ -358,9 +358,9 @@ class TestLedgerEditor : public QObject {
         << "" << QString::fromUtf8("۲۵+") << QStringList{"2", "25", "25,000"};
     QTest::newRow("letters vanish") << "5,000"
                                     << "a" << QStringList{"5,000"};
-    QTest::newRow("two points stay under plus")
+    QTest::newRow("a second point is refused")
         << ""
-        << "1..5+" << QStringList{"1", "1.", "1..", "1,..5", "1,..5"};
+        << "1..5+" << QStringList{"1", "1.", "1.", "1.5", "1,500"};
     // Amounts stop at 15 digits: the key that would pass them is refused.
     QTest::newRow("no product past 15 digits") << ""
                                                << "2+++++" + bs
@@ -444,13 +444,39 @@ class TestLedgerEditor : public QObject {
     QVERIFY(LedgerEditor::AmountKeysHint().contains(QStringLiteral("100")));
   }
 
-  void plusOnPointWithOtherSeparator() {
+  // A typed point says what it is; a second one is refused with a note, and
+  // the amount stays one that reads.
+  void thePointExplainsItself() {
+    start({Row("", "", 2, Tir())});
+    QCOMPARE(type("25."), (QStringList{"2", "25", "25."}));
+    QCOMPARE(host.notes, QStringList{LedgerEditor::PointTypedNote()});
+    host.notes.clear();
+    QCOMPARE(type(".5."), (QStringList{"25.", "2,5.5", "2,5.5"}));
+    QCOMPARE(host.notes, (QStringList{LedgerEditor::SecondPointRefusedNote(),
+                                      LedgerEditor::SecondPointRefusedNote()}));
+    QVERIFY(prompter.messages.isEmpty());
+    QCOMPARE(ParseAmount(table.cell(LedgerTable::Amount, 1)), 25.5);
+    QVERIFY(LedgerEditor::AmountKeysHint().contains(QStringLiteral("ممیز")));
+  }
+
+  // The point is "." whatever the user's number format: the book reads it
+  // so everywhere, so "+" and "-" multiply a fraction under a Persian
+  // locale too, and write the product with ".".
+  void pointIsThePointInEveryLocale() {
     SetDecimalSeparator(QChar(0x066B));
     start({Row("", "", 2, Tir())});
     QCOMPARE(type("12+"), (QStringList{"1", "12", "12,000"}));
     table.setCurrentRow(1);
     editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
-    QCOMPARE(type("1.5+-"), (QStringList{"1", "1.", "1.5", "1.5", "1.5"}));
+    QCOMPARE(type("1.5+-"), (QStringList{"1", "1.", "1.5", "1,500", "150,000"}));
+    editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    QCOMPARE(type("1.2345-"),
+             (QStringList{"1", "1.", "1.2", "1,.23", "1.,234", "1.2,345", "123,.45"}));
+    // The Persian keyboard's decimal separator types the point.
+    editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    QCOMPARE(type(QString::fromUtf16(u"2\u066B5")), (QStringList{"2", "2.", "2.5"}));
+    editor->RecomputeTotals();
+    QCOMPARE(editor->totalLabel(4), QStringLiteral("2.5"));
   }
 
   void amountOpensEditorAndSaysSo() {
@@ -518,8 +544,8 @@ class TestLedgerEditor : public QObject {
     QTest::newRow("amount letter") << 0 << true << QChar('a') << int(V::Refuse) << QString();
     QTest::newRow("persian digit")
         << 0 << true << QChar(0x06F5) << int(V::AmountShown) << QString();
-    QTest::newRow("arabic decimal separator")
-        << 0 << true << QChar(0x066B) << int(V::Refuse) << QString();
+    QTest::newRow("persian decimal separator")
+        << 0 << true << QChar(0x066B) << int(V::AmountShown) << QString();
     QTest::newRow("enter in amount") << 0 << true << enter << int(V::Refuse) << QString();
     QTest::newRow("esc in amount") << 0 << true << esc << int(V::Refuse) << QString();
     QTest::newRow("backspace in amount") << 0 << true << bs << int(V::AmountShown) << QString();
@@ -624,6 +650,33 @@ class TestLedgerEditor : public QObject {
     QVERIFY(!editor->CheckAmount());
     editor->sg1Exit();
     QVERIFY(prompter.messages.isEmpty());
+  }
+
+  // The start-up's walk goes past the rows NextRowToCheck skips: each of
+  // them passes CheckAmount without a word, and the row it stops at is one
+  // the check may refuse.
+  void theRowsSkippedPassTheCheck() {
+    const QStringList amounts{
+        "5", "1,000", "0.5", "", "0", "-3", ",-4", "7-", "x", "99999999999999999999", "12", "0,0"};
+    QStringList rows;
+    for (const QString &a : amounts) rows << Row(a, "", 2, Tir());
+    start(rows, 0, 1, false);  // the totals would stop at the amount past 64 bits
+    QList<int> stops;
+    for (int from = 1; from < table.rowCount(); ++from) {
+      const int next = editor->NextRowToCheck(from);
+      QVERIFY(next >= from);
+      for (int r = from; r < next; ++r) {
+        table.setCurrentRow(r);
+        QVERIFY2(editor->CheckAmount(), qPrintable(amounts[r - 1]));
+        QVERIFY(prompter.messages.isEmpty());
+      }
+      if (next == from) stops << from;
+    }
+    // "", "0", "-3", ",-4" (a sign after a comma reads as one in the facts),
+    // "x", the amount past 64 bits, "0,0".
+    QCOMPARE(stops, (QList<int>{4, 5, 6, 7, 9, 10, 12}));
+    QCOMPARE(editor->NextRowToCheck(12), 12);
+    QCOMPARE(editor->NextRowToCheck(13), table.rowCount());
   }
 
   void leavingTheGridChecksButIsNeverRefused() {
@@ -762,8 +815,17 @@ class TestLedgerEditor : public QObject {
         << only(3, "3");
     QTest::newRow("empty amount shows 0")
         << QStringList{Row("", "", 3, t)} << 1 << false << only(6, "0");
-    QTest::newRow("point adds its digits")
-        << QStringList{Row("12.5", "", 5, t)} << 1 << false << only(9, "125");
+    // A "." is the decimal point, as the reports and the file read it.
+    QTest::newRow("point is the decimal point")
+        << QStringList{Row("12.5", "", 5, t)} << 1 << false << only(9, "12.5");
+    QTest::newRow("fraction with thousands")
+        << QStringList{Row("2,500.5", "", 2, t), Row("1,000", "", 2, t)} << 1 << false
+        << only(4, "3,500.5");
+    QTest::newRow("fractions that make a whole")
+        << QStringList{Row("0.5", "", 2, t), Row("1,0.5", "", 2, t), Row("7", "", 2, t)} << 1
+        << false << only(4, "18");
+    QTest::newRow("a point with nothing after it")
+        << QStringList{Row("2,500.", "", 2, t)} << 1 << false << only(4, "2,500");
     QTest::newRow("unknown heading counts nowhere")
         << QStringList{RowWithHeading("5", "x", t)} << 1 << false << QStringList(10, QString());
     QTest::newRow("past 32 bits")

@@ -72,6 +72,7 @@ class TestMainBudgetWindow : public QObject {
     w = &h->app->fm_main();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(h->mainWindowAtOwnSize());
     h->prompter.clear();
   }
 
@@ -98,6 +99,13 @@ class TestMainBudgetWindow : public QObject {
     // The bar lies inside the picture: the picture keeps its place and size.
     QCOMPARE(w->categoryButton(2)->geometry(), QRect(2, 123, 100, 99));
     QVERIFY(w->categoryButton(2)->rect().contains(bar(2)->geometry()));
+    // A window short of room shrinks the pictures: the bar stays at the
+    // bottom of its own.
+    w->resize(w->width(), w->height() - 50);
+    QTRY_COMPARE(w->categoryButton(2)->height(), 89);
+    QCOMPARE(bar(2)->geometry().bottom(), w->categoryButton(2)->height() - 3);
+    QVERIFY(h->mainWindowAtOwnSize());
+    QCOMPARE(bar(2)->geometry().bottom(), 99 - 3);
 
     w->categoryButton(2)->click();
     type(QStringLiteral("35+"));

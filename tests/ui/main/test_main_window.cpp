@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
@@ -115,6 +116,7 @@ class TestMainWindow : public QObject {
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(focus(), w->sg1);
+    QVERIFY(h->mainWindowAtOwnSize());
     h->prompter.clear();
   }
   void cleanup() {

@@ -5,18 +5,21 @@
 #include "dialogs/tfm_help.h"
 #include "ledger/categories.h"
 #include "support/app_harness.h"
+#include "text/amount_text.h"
 #include "ui/main/ledger_editor.h"
 #include "ui/main/persian_keyboard.h"
 #include "ui/main/tfm_main.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -165,6 +168,57 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->totalLabel(4)->text(), QString());
   }
 
+  // Re-filing from the keyboard: the menu's item by its access keys, the
+  // question answered "بلي" with Tab and Space (Enter would say no). The
+  // totals follow at once, before any move of the cursor.
+  void totalsFollowAReFilingByKeyboard() {
+    startWindow(true);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("4000\r\r"));
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("4,000"));
+    QString asked;
+    AppHarness::answerNextModal([&](QWidget *modal) {
+      asked = modal->findChild<QLabel *>(QStringLiteral("lb_ques"))->text();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btn_yes"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    QTest::keyClick(w->sg1, Qt::Key_2, Qt::AltModifier);
+    QMenu *menu = w->menuItem(QStringLiteral("N2"))->menu();
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_5);
+    QTRY_COMPARE(asked, QStringLiteral("سرفصل ثبت تغییر داده شود؟"));
+    QTRY_COMPARE(t->cell(LedgerTable::Heading, 1), ChangedHeading(3));
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->currentRow(), 1);
+    QCOMPARE(t->currentColumn(), int(LedgerTable::Heading));
+    QCOMPARE(w->totalLabel(6)->text(), QStringLiteral("4,000"));
+    QCOMPARE(w->totalLabel(4)->text(), QString());
+  }
+
+  // An amount with a fraction counts as typed: 2,500.5 and 1,000 make
+  // 3,500.5 under the food picture; the point is named on the line under
+  // the grid and a second one is refused there.
+  void aFractionCountsAsTyped() {
+    startWindow(false);
+    w->categoryButton(2)->click();
+    type(QStringLiteral("2500."));
+    QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::PointTypedNote());
+    type(QStringLiteral("5."));
+    QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::SecondPointRefusedNote());
+    QCOMPARE(ParseAmount(t->cell(LedgerTable::Amount, 1)), 2500.5);
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("2,500.5"));
+    // The cell holds the file's grouping; the grid shows the total's.
+    QCOMPARE(t->cell(LedgerTable::Amount, 1), QStringLiteral("250,0.5"));
+    QCOMPARE(w->sg1->currentIndex().data().toString(), QStringLiteral("2,500.5"));
+    type(QStringLiteral("\rنان\r"));
+    w->categoryButton(2)->click();
+    type(QStringLiteral("1+"));
+    QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("3,500.5"));
+    QVERIFY(h->prompter.messages.isEmpty());
+  }
+
   // A line just started from a picture has no amount yet; the month's
   // totals stay in sight meanwhile.
   void totalsStayWhileANewLineHasNoAmount() {
@@ -220,14 +274,20 @@ class TestMainWindowFlow : public QObject {
   }
 
   // The window grows: the grid takes the room, the pictures keep to the
-  // right-hand edge at their size. Smaller than its own size, the client
-  // area scrolls instead of being cut off. It never starts larger than the
+  // right-hand edge at their size. A little smaller than its own size, the
+  // grid and the pictures give up height; smaller still, the client area
+  // scrolls instead of being cut off. It never starts larger than the
   // screen's free area.
   void theWindowGrowsAndFitsTheScreen() {
     startWindow(false);
     const QRect free = w->screen()->availableGeometry();
     QVERIFY(free.contains(w->frameGeometry()));
-    QCOMPARE(w->clientArea()->size().expandedTo(QSize(1018, 669)), w->clientArea()->size());
+    // Its own size where the screen has room for it (the offscreen screen
+    // is 800 x 800: too narrow, so it scrolls sideways too).
+    if (free.width() >= 1100 && free.height() >= 800)
+      QCOMPARE(w->clientArea()->size(), QSize(1018, 669));
+    else
+      QVERIFY(w->clientArea()->height() >= 569);
     w->resize(1400, 1000);
     QTRY_VERIFY(w->clientArea()->width() > 1018);
     const int grow = w->clientArea()->width() - 1018;
@@ -243,9 +303,43 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->pl_key->y(), 548 + tall);
     w->menuItem(QStringLiteral("N25"))->trigger();
     QCOMPARE(w->sg1->height(), 590 + tall);
+    // A little shorter than its own size (a task bar at 1.5x), the grid and
+    // the rows of pictures give up height, each total still under its
+    // picture, the scope switch still at the bottom: all in sight.
+    w->resize(1018, w->height() - tall - 50);
+    QTRY_COMPARE(w->clientArea()->height(), 619);
+    QCOMPARE(w->clientScroll()->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(w->sg1->geometry().height(), 540);
+    QCOMPARE(w->Panel1->height(), 606);
+    const int labelUnder[11] = {0, 1, 4, 6, 8, 9, 3, 5, 7, 10, 2};  // by category
+    for (int c = 1; c <= 10; ++c) {
+      const QRect picture = w->categoryButton(c)->geometry();
+      const QRect total = w->totalLabel(labelUnder[c])->geometry();
+      QCOMPARE(total.size(), QSize(100, 20));
+      QVERIFY(picture.height() >= 89);
+      QVERIFY2(total.top() >= picture.bottom() && total.top() - picture.bottom() <= 4,
+               qPrintable(QString::number(c)));
+      // As at its own size, where the last totals reach the switch's frame.
+      QVERIFY(total.bottom() <= w->rg1->geometry().top() + 1);
+    }
+    QVERIFY(w->rg1->geometry().bottom() < w->Panel1->height());
+    // Shorter still, the client area scrolls instead of being cut off.
+    // (A few pixels of width go from the grid, for a fractional scale's
+    // rounding.)
     w->resize(700, 500);
+    QTRY_COMPARE(w->clientArea()->size(), QSize(1010, 569));
+    QVERIFY(w->clientScroll()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 770, 490));
+    QCOMPARE(w->Panel1->x(), 1010 - 213);
+    // Back at its own size, every control where it always stood.
+    w->resize(w->width() + 400, w->height() + 300);
+    QTRY_VERIFY(w->clientArea()->height() > 669);
+    w->resize(w->width() - (w->clientArea()->width() - 1018),
+              w->height() - (w->clientArea()->height() - 669));
     QTRY_COMPARE(w->clientArea()->size(), QSize(1018, 669));
-    QCOMPARE(w->sg1->geometry(), QRect(12, 65, 778, 590));
+    QCOMPARE(w->categoryButton(6)->geometry(), QRect(105, 122, 100, 99));
+    QCOMPARE(w->totalLabel(9)->geometry(), QRect(2, 585, 100, 20));
+    QCOMPARE(w->rg1->geometry().topLeft(), QPoint(5, 603));
   }
 
   // A status line that comes out taller once polished (as the Windows style
@@ -257,8 +351,7 @@ class TestMainWindowFlow : public QObject {
     qApp->setStyleSheet(QStringLiteral("QStatusBar { min-height: 60px; }"));
     startWindow(false);
     qApp->setStyleSheet(QString());
-    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("clientScroll"));
-    QVERIFY(scroll);
+    QScrollArea *scroll = w->clientScroll();
     QCOMPARE(w->statusBar()->height(), 60);
     QVERIFY(w->screen()->availableGeometry().height() >= w->frameGeometry().height());
     QCOMPARE(scroll->maximumViewportSize().height(), 669);
@@ -279,16 +372,43 @@ class TestMainWindowFlow : public QObject {
     QTextBrowser *guide = w->fm_help()->browser;
     const QString text = guide->toPlainText();
     QVERIFY(text.startsWith(QStringLiteral("راهنمای کاژوان")));
-    for (const char16_t *topic :
-         {u"کلیدهای + و -", u"رمز عبور", u"نسخه پشتیبان", u"تکرار ماه", u"Ctrl+Z", u"doraradi.zrv",
-          u"بودجه ماهانه…", u"گزارش بودجه…", u"doraradi.budget"})
+    // Every topic a family needs has a section of its own, and the text
+    // names what a user looks for.
+    for (const char16_t *topic : {u"قدم‌های اول",
+                                  u"ده تصویر",
+                                  u"کلیدهای + و -",
+                                  u"کلیدها",
+                                  u"گزارش‌ها",
+                                  u"نمودارها",
+                                  u"چاپ، PDF",
+                                  u"تکرار ماه",
+                                  u"برگرداندن تغییرات",
+                                  u"رمز عبور",
+                                  u"آنچه رمز نمی‌کند",
+                                  u"نسخه در مسیر دلخواه",
+                                  u"برگرداندن:",
+                                  u"نسخه پشتیبان روزانه",
+                                  u"محل نگهداری دفتر",
+                                  u"doraradi.zrv",
+                                  u"Ctrl+Z",
+                                  u"ممیز",
+                                  u"بودجه ماهانه…",
+                                  u"گزارش بودجه…",
+                                  u"doraradi.budget"})
       QVERIFY2(text.contains(QString::fromUtf16(topic)), qPrintable(QString::fromUtf16(topic)));
     QCOMPARE(guide->document()->begin().textDirection(), Qt::RightToLeft);
-    for (const char *picture : {"main_window.png", "budget_main.png", "budget_report.png"})
-      QVERIFY2(!guide->document()
-                    ->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(picture)))
-                    .isNull(),
-               picture);
+    // Its pictures, every one of them there.
+    QStringList pictures;
+    for (QTextBlock b = guide->document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          pictures << it.fragment().charFormat().toImageFormat().name();
+    QVERIFY2(pictures.size() >= 7, qPrintable(pictures.join(QLatin1Char(' '))));
+    for (const QString &picture : pictures) {
+      const QVariant image =
+          guide->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+      QVERIFY2(!image.isNull(), qPrintable(picture));
+    }
     if (qEnvironmentVariableIsSet("KAZHVAN_GUIDE_SHOT")) {
       const QString shot = qEnvironmentVariable("KAZHVAN_GUIDE_SHOT");
       w->fm_help()->grab().save(shot);

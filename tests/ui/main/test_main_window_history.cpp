@@ -126,6 +126,28 @@ class TestMainWindowHistory : public QObject {
     QCOMPARE(t->cell(LedgerTable::Heading, 1), NewEntryHeading(3));
   }
 
+  // A history that must forget its oldest steps says so once in the run,
+  // in Persian, however many more go; the newest steps still come back.
+  void forgettingIsToldOnce() {
+    startWindow(false);
+    enter(2, QStringLiteral("100"), QStringLiteral("نان"));
+    LedgerHistory &history = h->app->state().history;
+    history.setByteLimit(history.bytesHeld() * 3 / 2);
+    for (const char *amount : {"200", "300", "400", "500"})
+      enter(2, QString::fromLatin1(amount), QStringLiteral("شیر"));
+    QVERIFY(history.forgotSteps());
+    QTRY_COMPARE(h->prompter.messages.size(), 1);
+    QVERIFY(h->prompter.messages.front().contains(QStringLiteral("حافظه برگرداندن")));
+    QVERIFY(h->prompter.messages.front().contains(QStringLiteral("Ctrl+Z")));
+    QTest::qWait(50);
+    QCOMPARE(h->prompter.messages.size(), 1);
+    // The last entry's steps are kept: its description, then its amount.
+    undoKey();
+    QCOMPARE(t->cell(LedgerTable::Description, 5), QString());
+    undoKey();
+    QCOMPARE(t->cell(LedgerTable::Amount, 5), QString());
+  }
+
   void deletedLineComesBack() {
     startWindow(false);
     for (int i = 1; i <= 5; ++i) enter(2, QString::number(i) + QLatin1Char('+'));
