@@ -687,6 +687,9 @@ class TestBookSaver : public QObject {
   }
 
   void aLockTakenOverElsewhereStopsTheSaves() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows lets nobody remove or replace a lock file its program holds open");
+#endif
     OpenBook b({kRent});
     BookLock *lock = b.saver->lock();
     QVERIFY(lock && lock->isLocked());
