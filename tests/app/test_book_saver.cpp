@@ -669,6 +669,9 @@ class TestBookSaver : public QObject {
   // The lock is taken over while the pause's save writes (this machine woke
   // up): that save ends, and the saves stay off.
   void aLockTakenOverDuringABackgroundSaveStopsTheSaves() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows lets nobody remove or replace a lock file its program holds open");
+#endif
     OpenBook b({kRent});
     b.saver->setPauseMs(60000);
     b.state.table.setCell(LedgerTable::Amount, 1, QStringLiteral("1000"));
