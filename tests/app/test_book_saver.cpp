@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -521,6 +522,11 @@ class TestBookSaver : public QObject {
   }
   void theSessionsEndAsksNothingOfABackgroundSave() {
     QFETCH(bool, changedElsewhere);
+    // The copy of a book whose folder is gone goes into the user's home.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
     OpenBook b({kRent});
     b.saver->setPauseMs(60000);
     QByteArray theirs = Bytes(b.state.ledgerPath);
@@ -540,6 +546,7 @@ class TestBookSaver : public QObject {
     QVERIFY(b.saver->unsaved());
     const QString kept = b.saver->keepUnsavedCopy();
     QVERIFY(!kept.isEmpty());
+    QVERIFY(kept.startsWith(changedElsewhere ? b.dir.path() : home.path()));
     LedgerTable t;
     qint32 p = 0;
     QCOMPARE(LoadLedger(kept, t, p), LoadStatus::Complete);
