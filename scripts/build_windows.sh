@@ -153,6 +153,10 @@ for font in NotoSansArabicUI-Regular.ttf NotoSansArabicUI-Bold.ttf NotoNastaliqU
 done
 cp /usr/share/doc/fonts-noto-core/copyright "$deploy/fonts/NOTO-COPYRIGHT.txt"
 cp LICENSE "$deploy/LICENSE.txt"
+# The guide, as the Debian package installs it; the program also carries it
+# in its resources.
+mkdir -p "$deploy/help"
+cp resources/help/* "$deploy/help/"
 
 find "$deploy" \( -iname '*.exe' -o -iname '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 

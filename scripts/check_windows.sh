@@ -154,7 +154,7 @@ WINE_TIMEOUT=300 wine_run "$(realpath "$setup")" /S || fail "the installer faile
 timeout 300 wineserver -w || true
 for f in kazhvan.exe kazhvan-tool.exe uninstall.exe qt.conf Qt6Core.dll Qt6Widgets.dll \
   platforms/qwindows.dll imageformats/qsvg.dll iconengines/qsvgicon.dll styles/qwindowsvistastyle.dll \
-  fonts/NotoSansArabicUI-Regular.ttf translations/qtbase_fa.qm; do
+  fonts/NotoSansArabicUI-Regular.ttf translations/qtbase_fa.qm help/guide.html help/main_window.png; do
   [ -f "$installed/$f" ] || fail "$f was not installed"
 done
 [ -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/کاژوان/کاژوان.lnk" ] ||
