@@ -15,7 +15,8 @@ packages=(
   fonts-noto-core fonts-noto-ui-core fonts-noto-extra fonts-farsiweb
   xvfb xauth x11-apps imagemagick openbox tint2
   poppler-utils librsvg2-bin
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  nsis wine wine64 xdotool x11-utils
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the unit and window tests under
 # CTest, bounded runs of the ledger-reader and import-reader fuzzers, the
-# Windows sources' compile with mingw-w64, and the Debian package, built and
-# checked.
+# Windows program (built, installed and tried under Wine, when its Qt is in
+# the cache) and the Debian package, built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,9 +28,28 @@ if [ -f fuzz/CMakeLists.txt ]; then
     fuzz/corpus_import
 fi
 
-# The Windows sources, syntax only, with mingw-w64: nothing else compiles them
-# here.
-bash scripts/check_windows_sources.sh
+# The Windows program: cross-built with mingw-w64 against a Qt for Windows
+# that is built once into a cache outside the checkout, installed with its
+# Persian installer and tried under Wine, unit tests included. It runs when
+# that cache is there and is skipped, with a line that says so, when it is
+# not; KAZHVAN_WINDOWS=build builds the cache first when it is missing (about
+# 22 minutes on two cores), KAZHVAN_WINDOWS=off leaves the program out.
+case "${KAZHVAN_WINDOWS:-cached}" in
+  off) echo "test: SKIPPED the Windows program (KAZHVAN_WINDOWS=off)" ;;
+  build) bash scripts/windows.sh --test ;;
+  cached)
+    if bash scripts/build_windows_qt.sh --cached >/dev/null 2>&1; then
+      bash scripts/windows.sh --test
+    else
+      echo "test: SKIPPED the Windows program: no Qt for Windows in the cache" \
+        "(bash scripts/windows.sh --test builds it once, then this runs it)"
+    fi
+    ;;
+  *)
+    echo "test: KAZHVAN_WINDOWS must be cached, build or off" >&2
+    exit 64
+    ;;
+esac
 
 # The Debian package: built as a family would build it, then checked.
 bash scripts/package.sh

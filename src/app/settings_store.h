@@ -29,16 +29,19 @@ std::unique_ptr<SettingsStore> CreateIniSettingsStore(const QString &path);
 // <GenericConfigLocation>/Durozuza/registry.ini; empty when the platform has
 // no such location.
 QString DefaultIniSettingsPath();
-#ifdef _WIN32
-// HKEY_LOCAL_MACHINE, in the 32-bit view that the earlier 32-bit builds of
-// the program used, so an existing setting is found.
-std::unique_ptr<SettingsStore> CreateRegistrySettingsStore();
-#endif
-
 // The key the data folder is read from (rewritten on 64-bit Windows), the key
 // it is written to (never rewritten), and its value name.
 inline const QString kDataFolderReadKey = QStringLiteral("software\\durozuza");
 inline const QString kDataFolderWriteKey = QStringLiteral("Software\\Durozuza");
+#ifdef _WIN32
+// HKEY_LOCAL_MACHINE, in the 32-bit view that the earlier 32-bit builds of
+// the program used, so an existing setting is found. Under ownKey (the
+// program's own key; the platform's store uses kDataFolderWriteKey) a write
+// that HKEY_LOCAL_MACHINE refuses, for want of administrator rights, goes to
+// the same key under HKEY_CURRENT_USER instead, and a value there comes first
+// when reading; a write that HKEY_LOCAL_MACHINE takes removes it.
+std::unique_ptr<SettingsStore> CreateRegistrySettingsStore(const QString &ownKey);
+#endif
 inline const QString kDataFolderValue = QStringLiteral("doraradi");
 // The value whose presence tells 64-bit Windows.
 inline const QString kWow64ProbeKey =

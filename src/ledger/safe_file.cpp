@@ -48,6 +48,15 @@ FileFailure Failed(int code, const QString &systemText = QString()) {
   return {code, FileErrorText(code, systemText.isEmpty() ? SystemText(code) : systemText)};
 }
 
+// Every write said it wrote, yet the file is shorter.
+FileFailure ShortFile(qint64 written, qint64 expected) {
+  return {EIO, QStringLiteral(
+                   "فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
+                   "بایت)")
+                   .arg(written)
+                   .arg(expected)};
+}
+
 }  // namespace
 
 QString FileErrorText(int code, const QString &systemText) {
@@ -280,12 +289,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     ::close(fd);
     fd = -1;
     ::unlinkat(at.dir, tmp.constData(), 0);
-    failure = {EIO,
-               QStringLiteral(
-                   "فایل کوتاه‌تر از آنچه باید نوشته شد (%1 از %2 "
-                   "بایت)")
-                   .arg(qint64(written.st_size))
-                   .arg(bytes.size())};
+    failure = ShortFile(qint64(written.st_size), bytes.size());
     return false;
   }
   const int closed = fault.stage == WriteFault::Stage::Close ? -1 : ::close(fd);
@@ -473,18 +477,24 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, FileFailure &f
     failure = FailedFrom(file);
     return false;
   }
-  const qint64 size = fault.stage == WriteFault::Stage::None
-                          ? bytes.size()
-                          : std::min(bytes.size(), fault.afterBytes);
+  // Only the faults of the writes themselves cut them short.
+  const bool cut =
+      fault.stage == WriteFault::Stage::Write || fault.stage == WriteFault::Stage::QuietShort;
+  const qint64 size = cut ? std::min(bytes.size(), fault.afterBytes) : bytes.size();
   if (file.write(bytes.constData(), size) != size || !file.flush() ||
       (fault.stage == WriteFault::Stage::Write && size < bytes.size())) {
     failure = fault.stage == WriteFault::Stage::Write ? Failed(fault.code) : FailedFrom(file);
     file.cancelWriting();
     return false;
   }
-  if (file.size() != bytes.size() || fault.stage == WriteFault::Stage::Sync ||
-      fault.stage == WriteFault::Stage::Close || fault.stage == WriteFault::Stage::Rename) {
-    failure = Failed(fault.stage == WriteFault::Stage::None ? EIO : fault.code);
+  if (file.size() != bytes.size()) {
+    failure = ShortFile(file.size(), bytes.size());
+    file.cancelWriting();
+    return false;
+  }
+  if (fault.stage == WriteFault::Stage::Sync || fault.stage == WriteFault::Stage::Close ||
+      fault.stage == WriteFault::Stage::Rename) {
+    failure = Failed(fault.code);
     file.cancelWriting();
     return false;
   }

@@ -36,6 +36,12 @@ QString FirstInstalled(const QStringList &families) {
 
 QFont Make(const QString &family, int pixelSize) {
   QFont font(family);
+#ifdef Q_OS_WIN
+  // The Persian faces have no Latin letters, and Windows' own fallback does
+  // not reach past the faces the system has: name the one that travels with
+  // the program, so a description such as "wine" is never a row of boxes.
+  font.setFamilies({family, QStringLiteral("Noto Sans")});
+#endif
   font.setPixelSize(pixelSize);
   return font;
 }

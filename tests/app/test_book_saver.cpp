@@ -608,6 +608,9 @@ class TestBookSaver : public QObject {
   // Taken over by another program after its user agreed (this machine
   // slept): the saves stop, and say why.
   void aLockTakenOverElsewhereStopsTheSaves() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows lets nobody remove or replace a lock file its program holds open");
+#endif
     OpenBook b({kRent});
     BookLock *lock = b.saver->lock();
     QVERIFY(lock && lock->isLocked());

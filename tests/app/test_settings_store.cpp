@@ -9,6 +9,9 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -159,14 +162,106 @@ class TestSettingsStore : public QObject {
   }
 
   void defaultPathFollowsXdgConfigHome() {
+#ifdef _WIN32
+    QSKIP("Windows keeps the setting in the registry");
+#else
     QCOMPARE(DefaultIniSettingsPath(), iniPath_);
-#ifndef _WIN32
     auto store = CreatePlatformSettingsStore();
     QVERIFY(WriteDataFolder(*store, QStringLiteral("/home/u/book")));
     QVERIFY(QFile::exists(iniPath_));
     QCOMPARE(ReadDataFolder(*CreatePlatformSettingsStore(), false), QStringLiteral("/home/u/book"));
 #endif
   }
+
+#ifdef _WIN32
+  // The registry backend, on a key of its own (never the program's): what is
+  // written reads back, also through the 64-bit rewrite of the read path;
+  // a value that is not text, and a missing key, read as empty text, and a
+  // read creates nothing.
+  void registryRoundTrip_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a folder") << QStringLiteral("C:\\Users\\u\\book\\");
+    QTest::newRow("Persian") << QString::fromUtf16(u"D:\\دفتر خانه");
+    QTest::newRow("long") << QStringLiteral("C:\\") + QString(600, QLatin1Char('a'));
+  }
+  void registryRoundTrip() {
+    QFETCH(QString, value);
+    auto store = CreateRegistrySettingsStore(testKey());
+    QVERIFY(store->writeText(testKey(), kDataFolderValue, value));
+    QCOMPARE(store->readText(testKey(), kDataFolderValue), value);
+    QCOMPARE(
+        CreateRegistrySettingsStore(testKey())->readText(testKey().toLower(), kDataFolderValue),
+        value);
+    // In the 32-bit view the explicit wow6432node step names the same key.
+    QCOMPARE(store->readText(RewriteKeyPathForWow64(testKey()), kDataFolderValue), value);
+  }
+  void registryMissingAndOtherTypes() {
+    auto store = CreateRegistrySettingsStore(testKey());
+    QCOMPARE(store->readText(testKey(), kDataFolderValue), QString());
+    QVERIFY(!keyExists(HKEY_LOCAL_MACHINE, testKey(), KEY_WOW64_32KEY));
+    QVERIFY(store->writeText(testKey(), QStringLiteral("other"), QStringLiteral("x")));
+    HKEY key = nullptr;
+    QCOMPARE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(testKey()), 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                           &key),
+             LONG(ERROR_SUCCESS));
+    const DWORD number = 7;
+    RegSetValueExW(key, wide(kDataFolderValue), 0, REG_DWORD,
+                   reinterpret_cast<const BYTE *>(&number), sizeof(number));
+    RegCloseKey(key);
+    QCOMPARE(store->readText(testKey(), kDataFolderValue), QString());
+  }
+  // A user's own choice (made where HKEY_LOCAL_MACHINE could not be written)
+  // comes first, also through the rewritten read path; a write that the
+  // machine's key takes removes it, so it no longer hides the new folder.
+  void registryUserChoice() {
+    auto store = CreateRegistrySettingsStore(testKey());
+    QVERIFY(store->writeText(testKey(), kDataFolderValue, QStringLiteral("C:\\machine")));
+    HKEY key = nullptr;
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(testKey()), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+             LONG(ERROR_SUCCESS));
+    const QString own = QStringLiteral("C:\\mine");
+    RegSetValueExW(key, wide(kDataFolderValue), 0, REG_SZ,
+                   reinterpret_cast<const BYTE *>(own.utf16()), DWORD((own.size() + 1) * 2));
+    RegCloseKey(key);
+    QCOMPARE(store->readText(testKey(), kDataFolderValue), own);
+    QCOMPARE(store->readText(RewriteKeyPathForWow64(testKey()), kDataFolderValue), own);
+    // Another key's value is never taken from the user's side.
+    QCOMPARE(CreateRegistrySettingsStore(QStringLiteral("Software\\Elsewhere"))
+                 ->readText(testKey(), kDataFolderValue),
+             QStringLiteral("C:\\machine"));
+    QVERIFY(store->writeText(testKey(), kDataFolderValue, QStringLiteral("C:\\new")));
+    QCOMPARE(store->readText(testKey(), kDataFolderValue), QStringLiteral("C:\\new"));
+  }
+  void cleanup() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, wide(testKey()));
+    HKEY software = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                      &software) == ERROR_SUCCESS) {
+      RegDeleteTreeW(software, wide(testKeyName()));
+      RegCloseKey(software);
+    }
+  }
+
+ private:
+  static QString testKeyName() {
+    return QStringLiteral("Durozuza-test-%1").arg(QCoreApplication::applicationPid());
+  }
+  static QString testKey() {
+    return QStringLiteral("Software\\") + testKeyName();
+  }
+  static const wchar_t *wide(const QString &text) {
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+  }
+  static bool keyExists(HKEY root, const QString &path, REGSAM view) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, wide(path), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+
+ private slots:
+#endif
 
   void iniRoundTripAndFormat() {
     QVERIFY(WriteDataFolder(*CreateIniSettingsStore(iniPath_), QStringLiteral("C:\\data\\")));
@@ -213,9 +308,12 @@ class TestSettingsStore : public QObject {
     QVERIFY(!ProbeWow64(*store));
     QVERIFY(!QFileInfo::exists(iniPath_));
     QVERIFY(!QFileInfo::exists(folder));
+#ifndef _WIN32
+    // Elsewhere the platform's store is this INI file (Windows': the registry).
     QCOMPARE(CreatePlatformSettingsStore()->readText(kDataFolderReadKey, kDataFolderValue),
              QString());
     QVERIFY(!QFileInfo::exists(folder));
+#endif
   }
 
   void iniValuesRoundTrip_data() {

@@ -185,7 +185,7 @@ class TestBookGuard : public QObject {
     QCOMPARE(second.tryLock(), BookLock::Outcome::HeldByOther);
     QVERIFY(!second.isLocked());
     const BookHolder holder = second.holder();
-    QCOMPARE(holder.host, QSysInfo::machineHostName());
+    QCOMPARE(holder.host, BookLock::CurrentHost());
     QCOMPARE(holder.user, BookLock::CurrentUser());
     QVERIFY(!holder.user.isEmpty());
     QCOMPARE(holder.pid, QCoreApplication::applicationPid());
@@ -196,7 +196,7 @@ class TestBookGuard : public QObject {
 
   void theLockOfADeadProgramIsTakenOver() {
     QTemporaryDir dir;
-    WriteLock(BookLock::LockPathIn(dir.path()), 0x7ffffff0, QSysInfo::machineHostName());
+    WriteLock(BookLock::LockPathIn(dir.path()), 0x7ffffff0, BookLock::CurrentHost());
     BookLock lock(dir.path());
     QCOMPARE(lock.tryLock(), BookLock::Outcome::Locked);
   }

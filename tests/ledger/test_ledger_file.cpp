@@ -1001,12 +1001,15 @@ void TestLedgerFile::leftoverSaveFilesRemoved() {
                               "notes.txt",
                               "back/doraradi.zrv.AbCdEf"};
   for (const QString &name : ours + others) QVERIFY(WriteFile(dir.filePath(name), "x"));
-  // A file named the way Qt names the temporary file of a save.
-  QTemporaryFile qtNamed(LedgerFileIn(data.path()));
-  qtNamed.setAutoRemove(false);
-  QVERIFY(qtNamed.open());
-  const QString qtName = qtNamed.fileName();
-  qtNamed.close();
+  // A file named the way Qt names the temporary file of a save. The object
+  // goes before the clean-up: on Windows it may keep its file open.
+  QString qtName;
+  {
+    QTemporaryFile qtNamed(LedgerFileIn(data.path()));
+    qtNamed.setAutoRemove(false);
+    QVERIFY(qtNamed.open());
+    qtName = qtNamed.fileName();
+  }
   QVERIFY(QFile::exists(qtName));
 
   RemoveLeftoverSaveFiles(data.path());

@@ -1177,6 +1177,14 @@ void Tfm_main::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   if (startupQueued_) return;
   startupQueued_ = true;
+  // The menu bar and the status line take their heights from the style and
+  // the fonts the platform gives them when polished (Windows' are taller):
+  // the window grows by whatever its client area lacks of its own size.
+  if (!isMaximized() && !isFullScreen()) {
+    const QSize lack =
+        (client_->minimumSize() - clientScroll_->maximumViewportSize()).expandedTo(QSize(0, 0));
+    if (!lack.isNull()) resize(size() + lack);
+  }
   const int ownHeight = height();
   client_->setMinimumSize(kClientWidth - kClientSqueezeWidth, kClientHeight - kClientSqueeze);
   FitOnScreen(this);

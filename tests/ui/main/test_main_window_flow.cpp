@@ -342,6 +342,21 @@ class TestMainWindowFlow : public QObject {
     QCOMPARE(w->rg1->geometry().topLeft(), QPoint(5, 603));
   }
 
+  // A status line that comes out taller once polished (as the Windows style
+  // and fonts make it) takes room from the window, not from the client area:
+  // on a screen tall enough, the client area has its whole height without
+  // scrolling. (The test screen is narrower than the window, so it scrolls
+  // sideways.)
+  void aTallerStatusLineGrowsTheWindow() {
+    qApp->setStyleSheet(QStringLiteral("QStatusBar { min-height: 60px; }"));
+    startWindow(false);
+    qApp->setStyleSheet(QString());
+    QScrollArea *scroll = w->clientScroll();
+    QCOMPARE(w->statusBar()->height(), 60);
+    QVERIFY(w->screen()->availableGeometry().height() >= w->frameGeometry().height());
+    QCOMPARE(scroll->maximumViewportSize().height(), 669);
+  }
+
   // F1 and the last item of "3- سایر" open the Persian guide, right to left,
   // with its picture.
   void theGuideOpensFromF1AndTheMenu() {
