@@ -592,6 +592,8 @@ class TestChartWindow : public QObject {
     QVERIFY(!bars->ch1->grab().isNull());
     QCOMPARE(noteOf(bars->chart()), ChartTooLargeNote());
     QVERIFY(bars->chart()->series().isEmpty());
+    if (const QString shots = qEnvironmentVariable("KAZHVAN_SHOTS"); !shots.isEmpty())
+      QVERIFY(bars->grab().save(QDir(shots).filePath("comparison_huge_chart.png")));
     bars->close();
 
     Tfm_goz statement(state, prompter);
