@@ -8,6 +8,7 @@
 #include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "reports/budget_report.h"
+#include "reports/chart_data.h"
 #include "reports/comparison.h"
 #include "reports/report_keywords.h"
 #include "reports/report_print.h"
@@ -281,6 +282,12 @@ int RunCompareCommand(const QStringList &arguments, QTextStream &out, QTextStrea
     // each month as a line (a damaged one draws none).
     BudgetPlan plan;
     LoadBudgetPlan(BudgetPathFor(file), plan);
+    // A picture of nothing but the note would pass for a chart: none is
+    // written.
+    if (ComparisonChartDataOf(result, plan).tooLarge) {
+      err << ChartTooLargeNote() << '\n';
+      return kStopped;
+    }
     QString why;
     if (!WriteComparisonPicture(result, output.path, &why, plan)) {
       err << UnwrittenMessage(output.path, why) << '\n';

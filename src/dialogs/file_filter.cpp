@@ -11,7 +11,12 @@ QString QtFileFilter(const QString &pipeFilter) {
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString &p : patterns) p = p.trimmed();
-    entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
+    // A left-to-right mark before the patterns: after a Persian caption the
+    // brackets and the "*." would otherwise take its direction and the list
+    // read "(csv *.txt *.qif.*". Qt reads the patterns from the brackets at
+    // the end, so the mark stays outside them.
+    entries << parts[i].trimmed() + QStringLiteral(" \u200E(") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
   }
   return entries.join(QStringLiteral(";;"));
 }

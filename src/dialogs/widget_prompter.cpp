@@ -5,13 +5,17 @@
 #include "ui/control_styles.h"
 #include "ui/fonts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,6 +32,42 @@ void ShowBox(QWidget *parent, const char *name, QMessageBox::Icon icon, const QS
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();
+}
+// Paints a combo box's text as a left-to-right line: a path. The painter
+// takes the program's right-to-left direction whatever the widget's, which
+// would read "/work/wt/w23" as "work/wt/w23/".
+class PathComboStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                   const QWidget *widget) const override {
+    if (element != CE_ComboBoxLabel)
+      return QProxyStyle::drawControl(element, option, painter, widget);
+    painter->save();
+    painter->setLayoutDirection(Qt::LeftToRight);
+    QProxyStyle::drawControl(element, option, painter, widget);
+    painter->restore();
+  }
+};
+
+// The chosen path, or empty when cancelled. Qt's own dialog (where the
+// system gives none) shows the folder it is in, and its parents, as paths:
+// they are set left to right, as paths read, in the right-to-left dialog.
+QString Picked(QFileDialog &dialog) {
+  // Once the dialog is up: Qt makes its widgets as it shows them.
+  QMetaObject::invokeMethod(
+      &dialog,
+      [&dialog] {
+        auto *folders = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+        if (!folders) return;
+        auto *style = new PathComboStyle;
+        style->setParent(folders);
+        folders->setStyle(style);
+        folders->view()->setLayoutDirection(Qt::LeftToRight);
+      },
+      Qt::QueuedConnection);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
 }
 }  // namespace
 
@@ -94,15 +134,21 @@ int WidgetPrompter::chooseFromList(const QString &text, const QStringList &items
 }
 
 QString WidgetPrompter::pickFolder(const QString &startFolder) {
-  return QFileDialog::getExistingDirectory(parent_, QStringLiteral("انتخاب پوشه"), startFolder);
+  QFileDialog dialog(parent_, QStringLiteral("انتخاب پوشه"), startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  return Picked(dialog);
 }
 
 QString WidgetPrompter::pickOpenFile(const QString &startFolder, const QString &filter) {
-  return QFileDialog::getOpenFileName(parent_, QString(), startFolder, QtFileFilter(filter));
+  QFileDialog dialog(parent_, QString(), startFolder, QtFileFilter(filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Picked(dialog);
 }
 
 QString WidgetPrompter::pickSaveFile(const QString &startFile, const QString &filter) {
-  return QFileDialog::getSaveFileName(
-      QApplication::activeWindow() ? QApplication::activeWindow() : parent_.data(), QString(),
-      startFile, QtFileFilter(filter));
+  QFileDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : parent_.data(),
+                     QString(), startFile, QtFileFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  return Picked(dialog);
 }

@@ -73,9 +73,13 @@ QString ChartAmountText(double value) {
 
 QList<double> ChartAxisScale::ticks() const {
   QList<double> t;
-  if (step <= 0) return t;
-  const int n = int(std::llround((high - low) / step));
-  for (int i = 0; i <= n; ++i) t << low + step * i;
+  if (!(step > 0) || !std::isfinite(low) || !std::isfinite(high)) return t;
+  // The multiples of the step between the ends: the ends themselves on a
+  // rounded scale, and never past an end kept unrounded at the edge of
+  // what a double holds.
+  const double first = std::ceil(low / step), last = std::floor(high / step);
+  if (!(last - first < 1000)) return t;
+  for (double k = first; k <= last; ++k) t << k * step;
   return t;
 }
 
@@ -83,7 +87,7 @@ ChartAxisScale NiceAxisScale(double min, double max, int ticks) {
   min = std::min(min, 0.0);
   max = std::max(max, 0.0);
   if (!std::isfinite(min) || !std::isfinite(max) || max - min <= 0) return {0, 1000, 200};
-  const double rough = (max - min) / std::max(ticks, 1);
+  const double rough = max / std::max(ticks, 1) - min / std::max(ticks, 1);
   const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
   double step = magnitude * 10;
   for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
@@ -93,12 +97,26 @@ ChartAxisScale NiceAxisScale(double min, double max, int ticks) {
     }
   // Amounts are whole; so are the steps, which keeps the labels plain.
   step = std::max(1.0, std::round(step));
-  return {std::floor(min / step) * step, std::ceil(max / step) * step, step};
+  const double low = std::floor(min / step) * step, high = std::ceil(max / step) * step;
+  // Rounded past the largest double, an end stays where the values end.
+  return {std::isfinite(low) ? low : min, std::isfinite(high) ? high : max, step};
+}
+
+bool ChartAmountsFit(const QList<double> &values) {
+  return std::all_of(values.begin(), values.end(),
+                     [](double v) { return std::abs(v) <= kLargestChartAmount; });
+}
+
+QString ChartTooLargeNote() {
+  return QStringLiteral(
+      "نمودار کشیده نشد: مبلغی در این گزارش بزرگ‌تر از آن "
+      "است که نمودار نشان دهد");
 }
 
 ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result) {
   ComparisonChartData data;
   double low = 0, high = 0;
+  QList<double> drawn;  // the tops and bottoms of the stacks, and the lines
   for (const ComparisonRow &row : result.rows) {
     data.months << ChartMonthLabel(row.key);
     // The same reading as the table's own: each cell's text.
@@ -110,10 +128,12 @@ ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result) {
       (v >= 0 ? stack : stackLow) += v;
     }
     data.savings << ParseAmount(row.savings);
+    drawn << stack << stackLow << data.income.back() << data.savings.back();
     high = std::max({high, stack, data.income.back(), data.savings.back()});
     low = std::min({low, stackLow, data.income.back(), data.savings.back()});
   }
-  data.scale = NiceAxisScale(low, high);
+  data.tooLarge = !ChartAmountsFit(drawn);
+  data.scale = data.tooLarge ? NiceAxisScale(0, 0) : NiceAxisScale(low, high);
   data.labelled = ChartMonthLabelIndexes(int(data.months.size()), kMostMonthLabels);
   return data;
 }
@@ -145,6 +165,8 @@ ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result, const 
   const QList<double> planned = PlannedCostsOf(plan, keys);
   if (std::none_of(planned.begin(), planned.end(), [](double v) { return v > 0; })) return data;
   data.planned = planned;
+  if (!ChartAmountsFit(planned)) data.tooLarge = true;
+  if (data.tooLarge) return data;
   const double high = *std::max_element(planned.begin(), planned.end());
   if (high > data.scale.high) data.scale = NiceAxisScale(std::min(0.0, data.scale.low), high);
   return data;
@@ -178,7 +200,8 @@ BudgetChartData BudgetChartDataOf(const BudgetReport &report) {
     data.spent << double(row.spent);
     high = std::max({high, double(row.planned), double(row.spent)});
   }
-  data.scale = NiceAxisScale(0, high);
+  data.tooLarge = !ChartAmountsFit(data.planned) || !ChartAmountsFit(data.spent);
+  data.scale = data.tooLarge ? NiceAxisScale(0, 0) : NiceAxisScale(0, high);
   return data;
 }
 
@@ -228,7 +251,10 @@ StatementChartData StatementChartDataOf(const StatementResult &result,
     seen[size_t(column)] = true;
     data.costs += amount;
   }
-  for (int c = 2; c <= 10; ++c) {
+  // Shares of sums past the bound (or of no number at all) are no shares.
+  data.tooLarge = !ChartAmountsFit({data.costs, data.income, data.net}) ||
+                  !ChartAmountsFit(QList<double>(sums.begin(), sums.end()));
+  for (int c = 2; c <= 10 && !data.tooLarge; ++c) {
     if (!seen[size_t(c)]) continue;
     const double share = data.costs != 0 ? sums[size_t(c)] / data.costs : 0;
     data.slices << StatementChartSlice{c, sums[size_t(c)], share};

@@ -53,6 +53,16 @@ struct ChartAxisScale {
 // A scale of about `ticks` steps that holds every value from min to max.
 ChartAxisScale NiceAxisScale(double min, double max, int ticks = 6);
 
+// The largest amount, either side of zero, a chart draws: 2^53. Up to it
+// every round number of an axis is a whole amount a double holds exactly
+// and its label fits beside the plot; beyond it (an amount of 1e308 in an
+// old file) the labels would lose digits and the axis its range. A chart
+// with such an amount shows ChartTooLargeNote() in place of its plot.
+constexpr double kLargestChartAmount = 9007199254740992.0;
+// Whether every value can be drawn: finite and within kLargestChartAmount.
+bool ChartAmountsFit(const QList<double> &values);
+QString ChartTooLargeNote();
+
 // The most month labels a chart writes under its bars; beyond that only
 // every second, third, ... month is named.
 constexpr int kMostMonthLabels = 12;
@@ -74,6 +84,7 @@ struct ComparisonChartData {
   QList<double> savings;               // column 11
   ChartAxisScale scale;                // holds the stacks and both lines
   QList<double> planned;               // the plan's costs per month; empty: no plan
+  bool tooLarge = false;               // an amount past kLargestChartAmount: no plot
 };
 ComparisonChartData ComparisonChartDataOf(const ComparisonResult &result);
 // The same, with the month's planned costs as a line when a plan holds in
@@ -92,6 +103,7 @@ struct BudgetChartData {
   QList<double> planned;
   QList<double> spent;
   ChartAxisScale scale;
+  bool tooLarge = false;  // an amount past kLargestChartAmount: no plot
 };
 BudgetChartData BudgetChartDataOf(const BudgetReport &report);
 QString BudgetBarTip(const BudgetChartData &data, int category, bool planned);
@@ -113,6 +125,7 @@ struct StatementChartData {
   double costs = 0;                   // all listed costs
   double income = 0;                  // all listed income
   double net = 0;                     // the statement's total
+  bool tooLarge = false;              // a sum past kLargestChartAmount: no donut
 };
 // Whether the statement can be drawn: it was produced and has its total.
 bool HasStatementChart(const StatementResult &result);

@@ -280,6 +280,10 @@ void AddEmptyNote(QChart *chart, const QString &text, const QFont &font) {
 QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   QChart *chart = NewChart(
       QStringLiteral("درآمد، هزینه‌ها و پس انداز هر ماه"), font);
+  if (data.tooLarge) {
+    AddEmptyNote(chart, ChartTooLargeNote(), font);
+    return chart;
+  }
   const auto shared = std::make_shared<const ComparisonChartData>(data);
 
   auto *bars = new QStackedBarSeries;
@@ -378,6 +382,10 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
 
 QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font) {
   QChart *chart = NewChart(QStringLiteral("بودجه و خرج هر سرفصل، ") + data.range, font);
+  if (data.tooLarge) {
+    AddEmptyNote(chart, ChartTooLargeNote(), font);
+    return chart;
+  }
   const auto shared = std::make_shared<const BudgetChartData>(data);
   auto *bars = new QBarSeries;
   bars->setBarWidth(0.8);
@@ -437,6 +445,10 @@ QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font) {
 QChart *NewStatementChart(const StatementChartData &data, const QFont &font) {
   QChart *chart = NewChart(
       QStringLiteral("هزینه‌ها به تفکیک سرفصل، ") + data.range, font);
+  if (data.tooLarge) {
+    AddEmptyNote(chart, ChartTooLargeNote(), font);
+    return chart;
+  }
 
   auto *pie = new QPieSeries;
   pie->setHoleSize(0.45);

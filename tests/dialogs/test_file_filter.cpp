@@ -11,13 +11,16 @@ class TestFileFilter : public QObject {
     QTest::addColumn<QString>("qt");
     QTest::newRow("restore filter")
         << QStringLiteral("فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv")
-        << QStringLiteral("فایل اطلاعات کاژوان ویژه مخارج خانواده (*.zrv)");
+        << QStringLiteral("فایل اطلاعات کاژوان ویژه مخارج خانواده \u200E(*.zrv)");
+    QTest::newRow("import filter")
+        << QStringLiteral("فایل های حساب|*.csv;*.txt;*.xlsx;*.qif")
+        << QStringLiteral("فایل های حساب \u200E(*.csv *.txt *.xlsx *.qif)");
     QTest::newRow("two entries") << "Books|*.zrv|All|*.*"
-                                 << "Books (*.zrv);;All (*.*)";
-    QTest::newRow("several patterns") << "Books|*.zrv;*.bak"
-                                      << "Books (*.zrv *.bak)";
-    QTest::newRow("caption without patterns dropped") << "Books|*.zrv|All"
-                                                      << "Books (*.zrv)";
+                                 << QStringLiteral("Books \u200E(*.zrv);;All \u200E(*.*)");
+    QTest::newRow("several patterns")
+        << "Books|*.zrv;*.bak" << QStringLiteral("Books \u200E(*.zrv *.bak)");
+    QTest::newRow("caption without patterns dropped")
+        << "Books|*.zrv|All" << QStringLiteral("Books \u200E(*.zrv)");
     QTest::newRow("plain pattern") << "*.zrv"
                                    << "*.zrv";
     QTest::newRow("empty") << ""

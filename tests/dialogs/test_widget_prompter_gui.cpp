@@ -1,13 +1,21 @@
 #include "access/modal_helper.h"
+#include "dialogs/file_filter.h"
 #include "dialogs/tfm_question.h"
 #include "dialogs/widget_prompter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestWidgetPrompterGui : public QObject {
@@ -154,6 +162,95 @@ class TestWidgetPrompterGui : public QObject {
     QCOMPARE(direction, Qt::RightToLeft);
     QCOMPARE(shown, 30);
     QCOMPARE(offered, 0);
+  }
+
+  // The file pickers in a right-to-left program: the filter's patterns
+  // (after the mark that keeps them left to right) still filter the files,
+  // the folder's path reads left to right, and the chosen file comes back.
+  void filePickersFilterByTheirPatterns_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("import") << QStringLiteral("فایل های حساب|*.csv;*.txt;*.xlsx;*.qif") << false
+                            << QStringList{"a.csv", "b.txt", "c.qif", "d.xlsx"};
+    QTest::newRow("restore") << QStringLiteral("فایل اطلاعات کاژوان ویژه مخارج خانواده|*.zrv")
+                             << false << QStringList{"e.zrv"};
+    QTest::newRow("save as CSV") << QStringLiteral("CSV|*.csv") << true << QStringList{"a.csv"};
+  }
+  void filePickersFilterByTheirPatterns() {
+    QFETCH(QString, filter);
+    QFETCH(bool, save);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"a.csv", "b.txt", "c.qif", "d.xlsx", "e.zrv", "f.png"}) {
+      QFile f(dir.filePath(QLatin1String(name)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    WidgetPrompter prompter(&window, nullptr);
+    QString shownFilter;
+    QStringList shown;
+    Qt::LayoutDirection pathDirection = Qt::RightToLeft;
+    ModalScript script;
+    script.when("QFileDialog", [&](QWidget *w) {
+      if (auto *types = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        shownFilter = types->currentText();
+      if (auto *folders = w->findChild<QComboBox *>(QStringLiteral("lookInCombo")))
+        pathDirection = folders->view()->layoutDirection();
+      auto *list = w->findChild<QListView *>(QStringLiteral("listView"));
+      QVERIFY(list);
+      // The folder is read in the background.
+      QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+      QTest::qWait(50);
+      for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+        shown << list->model()->index(r, 0, list->rootIndex()).data().toString();
+      shown.sort();
+      const QString shots = qEnvironmentVariable("KAZHVAN_SHOTS");
+      if (!shots.isEmpty())
+        w->grab().save(QDir(shots).filePath(
+            QStringLiteral("file_picker_%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '_'))));
+      // Typed as a user would; a new name, which the save dialog takes
+      // without asking.
+      auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(save ? QStringLiteral("new.csv") : listed.front());
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const QString picked = save ? prompter.pickSaveFile(dir.filePath("a.csv"), filter)
+                                : prompter.pickOpenFile(dir.path(), filter);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(shown, listed);
+    QCOMPARE(shownFilter, QtFileFilter(filter));
+    QCOMPARE(pathDirection, Qt::LeftToRight);
+    QCOMPARE(QFileInfo(picked),
+             QFileInfo(dir.filePath(save ? QStringLiteral("new.csv") : listed.front())));
+  }
+
+  void folderPickerGivesTheFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("books")));
+    WidgetPrompter prompter(nullptr, nullptr);
+    ModalScript script;
+    Qt::LayoutDirection pathDirection = Qt::RightToLeft;
+    script.when("QFileDialog", [&](QWidget *w) {
+      if (auto *folders = w->findChild<QComboBox *>(QStringLiteral("lookInCombo")))
+        pathDirection = folders->view()->layoutDirection();
+      auto *name = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(dir.filePath(QStringLiteral("books")));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QCOMPARE(QFileInfo(prompter.pickFolder(dir.path())),
+             QFileInfo(dir.filePath(QStringLiteral("books"))));
+    QCOMPARE(pathDirection, Qt::LeftToRight);
+    // Cancelled: nothing.
+    script.when("QFileDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    QVERIFY(prompter.pickFolder(dir.path()).isEmpty());
+    QCOMPARE(script.pending(), 0);
   }
 
   void askQuestionUsesTheDialog() {

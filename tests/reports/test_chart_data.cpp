@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 const QString hIncome = QStringLiteral("درآمد");
 const QString hFood = QStringLiteral("هزینه مواد غذایی");
@@ -87,6 +90,98 @@ class TestChartData : public QObject {
     QCOMPARE(ticks.back(), high);
     QVERIFY(ticks.contains(0.0));
     QVERIFY(ticks.size() <= 12);
+  }
+
+  // Ranges at the edge of what a double holds: the ends and every tick stay
+  // numbers (Qt refuses an axis of "0 - inf" and draws nothing on it).
+  void axisScalesStayFinite_data() {
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    const double most = std::numeric_limits<double>::max();
+    QTest::newRow("largest double") << 0.0 << most;
+    QTest::newRow("rounded up past it") << 0.0 << 1.7e308;
+    QTest::newRow("either side") << -1.7e308 << 1.7e308;
+    QTest::newRow("largest loss") << -most << 0.0;
+  }
+  void axisScalesStayFinite() {
+    QFETCH(double, min);
+    QFETCH(double, max);
+    const ChartAxisScale s = NiceAxisScale(min, max);
+    QVERIFY(std::isfinite(s.low) && std::isfinite(s.high) && std::isfinite(s.step));
+    QVERIFY(s.low <= min);
+    QVERIFY(s.high >= max);
+    const QList<double> ticks = s.ticks();
+    QVERIFY(!ticks.isEmpty());
+    QVERIFY(ticks.size() <= 12);
+    QVERIFY(ticks.contains(0.0));
+    for (double t : ticks)
+      QVERIFY2(std::isfinite(t) && t >= s.low && t <= s.high, qPrintable(QString::number(t)));
+  }
+
+  // An amount no axis can show whole, as an old file may hold: the chart
+  // has no plot, and says why. Up to 2^53 it is drawn as ever.
+  void hugeAmountsGiveNoPlot_data() {
+    QTest::addColumn<QString>("income");
+    QTest::addColumn<QString>("food");
+    QTest::addColumn<QString>("rent");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("household") << "12,500,000"
+                               << "1,250,000"
+                               << "4,000,000" << false;
+    QTest::newRow("at the bound") << "9,007,199,254,740,992"
+                                  << "1"
+                                  << "1" << false;
+    QTest::newRow("21 digits") << "999,999,999,999,999,999,999"
+                               << "1"
+                               << "1" << true;
+    QTest::newRow("1e308") << QLatin1Char('1') + QString(308, QLatin1Char('0')) << "1"
+                           << "1" << true;
+    QTest::newRow("a cost alone") << "1"
+                                  << "99,999,999,999,999,999,999"
+                                  << "1" << true;
+    // Each cost fits; their stack does not.
+    QTest::newRow("stack past the bound") << "1"
+                                          << "5,000,000,000,000,000"
+                                          << "5,000,000,000,000,000" << true;
+  }
+  void hugeAmountsGiveNoPlot() {
+    QFETCH(QString, income);
+    QFETCH(QString, food);
+    QFETCH(QString, rent);
+    QFETCH(bool, tooLarge);
+    const QString month = QStringLiteral("تیر 1390");
+    const LedgerTable book =
+        Book({{income, "", hIncome, month}, {food, "", hFood, month}, {rent, "", hRent, month}});
+    const ComparisonResult table = BuildComparisonTable(book);
+    QCOMPARE(table.stop, ComparisonResult::Stop::None);
+    const ComparisonChartData data = ComparisonChartDataOf(table);
+    QCOMPARE(data.tooLarge, tooLarge);
+    QVERIFY(std::isfinite(data.scale.low) && std::isfinite(data.scale.high));
+    if (!tooLarge) QVERIFY(data.scale.high >= ParseAmount(income));
+
+    const StatementFilter filter = AllBoxes(139004, 139004);
+    const StatementResult statement = BuildStatement(book, filter);
+    QVERIFY(HasStatementChart(statement));
+    const StatementChartData donut = StatementChartDataOf(statement, filter);
+    QCOMPARE(donut.tooLarge, tooLarge);
+    QCOMPARE(donut.slices.isEmpty(), tooLarge);
+    for (const StatementChartSlice &slice : donut.slices) QVERIFY(std::isfinite(slice.share));
+  }
+
+  void hugeBudgetGivesNoPlot() {
+    BudgetReport report;
+    report.from = report.to = 139004;
+    BudgetReportRow row;
+    row.category = 2;
+    row.name = QStringLiteral("غذا");
+    row.planned = 1000;
+    row.spent = 1000000000000000000;  // an old file's 19 digits
+    report.rows.push_back(row);
+    QVERIFY(BudgetChartDataOf(report).tooLarge);
+    report.rows.back().spent = 900;
+    const BudgetChartData fits = BudgetChartDataOf(report);
+    QVERIFY(!fits.tooLarge);
+    QCOMPARE(fits.scale.high, 1000.0);
   }
 
   void comparisonSeriesAreTheTablesCells() {

@@ -565,6 +565,51 @@ class TestChartWindow : public QObject {
     QVERIFY(!donut->ch1->grab().isNull());
   }
 
+  // A book with an absurd amount (1e308, as an old file may hold): the
+  // charts of both reports open with a note in place of a plot, and Qt is
+  // never handed an axis it cannot hold.
+  void hugeAmountsGiveANoteNotAPlot() {
+    const QString huge = QLatin1Char('1') + QString(308, QLatin1Char('0'));
+    FillBook(state.table, {{huge, "", hIncome, QStringLiteral("فروردین 1404")},
+                           {"1,000", "", hFood, QStringLiteral("فروردین 1404")}});
+    QStringList warnings;
+    static QStringList *seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+          if (seen) *seen << m;
+        });
+    auto noteOf = [](QChart *chart) {
+      for (QGraphicsItem *item : chart->childItems())
+        if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->objectName() == "emptyNote")
+          return t->toPlainText();
+      return QString();
+    };
+    Tfm_goz1 comparison(state, prompter);
+    comparison.show();
+    Tfm_chart *bars = OpenChart(comparison, ChartOfComparison);
+    QVERIFY(bars && bars->isVisible());
+    QVERIFY(!bars->ch1->grab().isNull());
+    QCOMPARE(noteOf(bars->chart()), ChartTooLargeNote());
+    QVERIFY(bars->chart()->series().isEmpty());
+    if (const QString shots = qEnvironmentVariable("KAZHVAN_SHOTS"); !shots.isEmpty())
+      QVERIFY(bars->grab().save(QDir(shots).filePath("comparison_huge_chart.png")));
+    bars->close();
+
+    Tfm_goz statement(state, prompter);
+    statement.show();
+    MakeStatement(statement);
+    Tfm_chart *donut = OpenChart(statement, ChartOfStatement);
+    QVERIFY(donut && donut->isVisible());
+    QVERIFY(!donut->ch1->grab().isNull());
+    QCOMPARE(noteOf(donut->chart()), ChartTooLargeNote());
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    for (const QString &w : warnings)
+      QVERIFY2(!w.contains(QLatin1String("range")) && !w.contains(QLatin1String("NaN")),
+               qPrintable(w));
+  }
+
   // kazhvan-tool draws the very picture the window's chart gives at its size.
   void toolDrawsTheWindowsChart() {
     const QString book = dir.filePath("family.zrv");
@@ -647,8 +692,11 @@ class TestChartWindow : public QObject {
       if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->objectName() == "emptyNote")
         note = t;
     QVERIFY(note);
-    QCOMPARE(note->toPlainText(), QStringLiteral("این صورتحساب هزینه‌ای ندارد؛ فقط درآمد در آن "
-                                                 "است"));
+    QCOMPARE(
+        note->toPlainText(),
+        QStringLiteral(
+            "این صورتحساب هزینه‌ای ندارد؛ فقط درآمد در آن "
+            "است"));
     QVERIFY(note->isVisible());
     QVERIFY(fm->chart()->plotArea().contains(note->mapRectToParent(note->boundingRect()).center()));
   }

@@ -346,6 +346,22 @@ class TestReportTool : public QObject {
     QVERIFY(pixels.value(0x1e8449) > 100);
   }
 
+  // An amount no chart axis can show whole: no picture, and the reason.
+  void compareHugeAmountDrawsNoPicture() {
+    const QString path =
+        Write("huge.zrv", {{"999,999,999,999,999,999,999", "", QStringLiteral("درآمد"), "تیر 1390"},
+                           {"500", "", QStringLiteral("هزینه اجاره"), "تیر 1390"}});
+    const QString png = dir.filePath("huge.png");
+    QFile::remove(png);
+    const Run r = Tool({"compare", path, "--format", "png", "--output", png});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("نمودار کشیده نشد")), qPrintable(r.err));
+    QVERIFY(!r.err.contains(QLatin1String("range")));
+    QVERIFY(!QFileInfo::exists(png));
+    // The table itself is still written.
+    QCOMPARE(Tool({"compare", path}).exitCode, 0);
+  }
+
   void comparePictureNotWritten() {
     const QString png = dir.filePath("no folder/chart.png");
     const Run r = Tool({"compare", book, "--format", "png", "--output", png});

@@ -51,7 +51,8 @@ const QString &NoCaption() {
 
 const QString &AmountHint() {
   static const QString text = QStringLiteral(
-      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را در "
+      "در ستون مبلغ، کلید + عدد تایپ‌شده را در 1000 و کلید - آن را "
+      "در "
       "100 "
       "ضرب "
       "می‌کند"
@@ -333,18 +334,20 @@ LedgerEditor::CharVerdict LedgerEditor::sg1KeyPress(QChar character) {
   }
   const QString before = buffer_;
   if (!ApplyAmountKey(character)) {
-    prompter_.showMessage(TooLongMessage().arg(GroupThousands(buffer_)));
+    prompter_.showMessage(TooLongMessage().arg(ShownAmount(GroupThousands(buffer_))));
     return CharVerdict::Refuse;
   }
   if ((character == QLatin1Char('+') || character == QLatin1Char('-')) && buffer_ != before)
     host_.showNote(ProductNote()
                        .arg(character)
                        .arg(character == QLatin1Char('+') ? 1000 : 100)
-                       .arg(GroupThousands(buffer_)));
+                       .arg(ShownAmount(GroupThousands(buffer_))));
   else if (character == QLatin1Char('.'))
     host_.showNote(PointNote());
   {
-    // The keys of one amount make one step.
+    // The keys of one amount make one step. The cell keeps the file's
+    // grouping ("1,.23"); the grid, its editor and the notes above show it
+    // as the totals do ("1.23").
     LedgerHistory::Action action(history_, {LedgerTable::Amount, row});
     t.setCell(LedgerTable::Amount, row, GroupThousands(buffer_));
   }

@@ -479,6 +479,23 @@ class TestLedgerEditor : public QObject {
     QCOMPARE(editor->totalLabel(4), QStringLiteral("2.5"));
   }
 
+  // An amount with a fraction is kept in the file's grouping, and the
+  // notes and messages about it name it as the grid shows it.
+  void notesNameAFractionAsTheGridShowsIt() {
+    start({Row("", "", 2, Tir())});
+    QCOMPARE(type("1.2345-"),
+             (QStringList{"1", "1.", "1.2", "1,.23", "1.,234", "1.2,345", "123,.45"}));
+    QCOMPARE(host.notes.size(), 2);  // the point, then the product
+    QVERIFY2(host.notes.back().endsWith(QStringLiteral(": 123.45")), qPrintable(host.notes.back()));
+    editor->sg1KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    type("1234567890123.45");
+    QCOMPARE(table.cell(LedgerTable::Amount, 1), QStringLiteral("1,234,567,890,123,.45"));
+    QCOMPARE(editor->sg1KeyPress(QLatin1Char('6')), LedgerEditor::CharVerdict::Refuse);
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY2(prompter.messages.front().contains(QStringLiteral(" 1,234,567,890,123.45 ")),
+             qPrintable(prompter.messages.front()));
+  }
+
   void amountOpensEditorAndSaysSo() {
     start({Row("", "", 2, Tir())});
     QCOMPARE(editor->sg1KeyPress(QLatin1Char('4')), LedgerEditor::CharVerdict::AmountShown);

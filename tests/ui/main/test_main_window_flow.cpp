@@ -205,7 +205,13 @@ class TestMainWindowFlow : public QObject {
     w->categoryButton(2)->click();
     type(QStringLiteral("2500."));
     QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::PointTypedNote());
-    type(QStringLiteral("5."));
+    // While it is typed the cell's editor shows it as the grid does after.
+    auto *edit = qobject_cast<QLineEdit *>(focus());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("2,500."));
+    type(QStringLiteral("5"));
+    QCOMPARE(qobject_cast<QLineEdit *>(focus())->text(), QStringLiteral("2,500.5"));
+    type(QStringLiteral("."));
     QCOMPARE(w->statusBar()->currentMessage(), LedgerEditor::SecondPointRefusedNote());
     QCOMPARE(ParseAmount(t->cell(LedgerTable::Amount, 1)), 2500.5);
     QCOMPARE(w->totalLabel(4)->text(), QStringLiteral("2,500.5"));
