@@ -20,6 +20,17 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+// mingw's run time frees a thread's thread_local storage before it runs the
+// destructors of what lives there. Qt keeps one such object per thread that
+// matched a regular expression with PCRE's JIT (its JIT stack); the saves at
+// a pause match backup names on their thread, and at that thread's end the
+// destructor reads freed memory and faults inside winpthread's cleanup,
+// which keeps winpthread's lock of thread keys: the process then never ends.
+// Matched without JIT, no such object is made; the names are short.
+[[maybe_unused]] const bool kRegexWithoutJit = qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
+
 const QString kInUse = QString::fromUtf16(
     u"این دفتر هم اکنون در برنامه دیگری باز است: کاربر %1 روی رایانه %2. تا آن برنامه "
     u"بسته نشود، این برنامه دفتر را نمی خواند و در آن نمی نویسد:\n%3");
