@@ -56,15 +56,13 @@ grep -q 'CMAKE_SYSTEM_NAME "Windows"' "$build"/CMakeFiles/*/CMakeSystem.cmake ||
 # under Wine: those that need no window and no second program beside them
 # and hold nothing of POSIX (test_book_guard's locks, test_book_recovery's
 # mount points; the tool tests compare output lines with LF endings, which
-# Windows' console writes as CRLF). test_book_saver is built but not run:
-# under Wine 8 its process does not end after the cases of the background
-# save with the plan beside the book have passed.
+# Windows' console writes as CRLF).
 tests=(test_solar_calendar test_amount_text test_bidi_text test_pdf_letters test_ansi_codec
   test_ledger_table test_ledger_file test_ledger_history test_ledger_generator test_safe_file
-  test_settings_store test_output_file test_restore test_import
+  test_settings_store test_output_file test_restore test_import test_book_saver
   test_statement test_comparison test_chart_data test_report_sheet test_report_xlsx
   test_file_filter)
-cmake --build "$build" -j "$jobs" --target kazhvan kazhvan-tool "${tests[@]}" test_book_saver
+cmake --build "$build" -j "$jobs" --target kazhvan kazhvan-tool "${tests[@]}"
 printf '%s\n' "${tests[@]}" >"$build/wine-tests.txt"
 
 # --- deploy -----------------------------------------------------------------

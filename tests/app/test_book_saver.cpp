@@ -289,6 +289,9 @@ class TestBookSaver : public QObject {
   // The other program's file kept aside takes the book's mode; a link put
   // in the book's place is not followed into the file it names.
   void theOtherFileIsKeptAsTheBookIs() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no Unix modes, and QFile::link makes a shortcut there, no symbolic link");
+#endif
     OpenBook b({kRent});
     QByteArray theirs = Bytes(b.state.ledgerPath);
     theirs[theirs.size() - 1] = 'X';
@@ -522,6 +525,12 @@ class TestBookSaver : public QObject {
   }
   void theSessionsEndAsksNothingOfABackgroundSave() {
     QFETCH(bool, changedElsewhere);
+#ifdef Q_OS_WIN
+    if (!changedElsewhere)
+      QSKIP(
+          "Windows takes the documents and home folders from the user's profile, not from "
+          "HOME: the copy would land in the real ones");
+#endif
     // The copy of a book whose folder is gone goes into the user's home.
     QTemporaryDir home;
     const QByteArray realHome = qgetenv("HOME");
