@@ -445,13 +445,7 @@ bool SameContent(const FileFingerprint &a, const FileFingerprint &b) {
 
 // A free name beside path with the time in it: doraradi-<what>-<time>.zrv.
 QString FreeNameBeside(const QString &path, const QString &what) {
-  const QFileInfo info(path);
-  const QString stem = info.completeBaseName() + QLatin1Char('-') + what + QLatin1Char('-') +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return target;
+  return FreeTimedNameBeside(path, what, QDateTime::currentDateTime());
 }
 }  // namespace
 

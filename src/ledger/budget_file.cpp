@@ -89,9 +89,7 @@ void MakePlanBackup(const QByteArray &bytes, const QString &planPath, const Back
   if (QFileInfo::exists(target) || link) {
     if (!link && IsRegularFileNoFollow(target) && ReadsWhole(target)) return;  // there already
     if (!link) {
-      QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
-      aside.chop(4);
-      aside += QStringLiteral(".budget");
+      const QString aside = SetAsideBackupPath(target, QDateTime::currentDateTime());
       FileFailure failure;
       if (!IsRegularFileNoFollow(target) || !RenameNoReplace(target, aside, failure)) {
         result.backupError = QStringLiteral("پشتیبان روزانه %1 خراب است و کنار گذاشته نشد%2")
@@ -157,12 +155,7 @@ SaveResult SaveBookAndPlan(const QString &bookPath, LedgerTable &table, qint32 s
 }
 
 QString KeepDamagedBudget(const QString &budgetPath, const QDateTime &now) {
-  const QFileInfo info(budgetPath);
-  const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
-                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString target = info.dir().filePath(stem + QStringLiteral(".budget"));
-  for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-    target = info.dir().filePath(stem + QStringLiteral("-%1.budget").arg(n));
+  const QString target = FreeTimedNameBeside(budgetPath, QStringLiteral("damaged"), now);
   FileFailure failure;
   return CopyFileWhole(budgetPath, target, failure) ? target : QString();
 }

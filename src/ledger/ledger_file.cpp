@@ -680,7 +680,8 @@ void MakeDailyBackup(const QByteArray &bytes, const QString &bookPath, const Bac
 QString LinkedBookMessage(const QString &path) {
   return QStringLiteral(
              "فایل اطلاعات %1 پیوندی به فایلی در جای دیگر است. برای نگهداری از اطلاعات، برنامه "
-             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند در "
+             "از پیوند نمی‌خواند و روی آن نمی‌نویسد؛ فایل اصلی را به جای پیوند "
+             "در "
              "این "
              "پوشه "
              "بگذارید.")
@@ -801,13 +802,7 @@ int ThinBackups(const QString &dataFolder, int todayKey) {
 }
 
 QString SetAsideBackupPath(const QString &backupPath, const QDateTime &now) {
-  const QFileInfo info(backupPath);
-  const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
-                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
-    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
-  return target;
+  return FreeTimedNameBeside(backupPath, QStringLiteral("damaged"), now);
 }
 
 void RemoveLeftoverSaveFiles(const QString &folder) {

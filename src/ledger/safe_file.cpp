@@ -116,6 +116,17 @@ QString FileErrorText(int code, const QString &systemText) {
   return cause + QStringLiteral(" (") + LeftToRightIsolate(systemText) + QLatin1Char(')');
 }
 
+QString FreeTimedNameBeside(const QString &path, const QString &what, const QDateTime &now) {
+  const QFileInfo info(path);
+  const QString stem = info.completeBaseName() + QLatin1Char('-') + what + QLatin1Char('-') +
+                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+  QString target = info.dir().filePath(stem + suffix);
+  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
+    target = info.dir().filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+  return target;
+}
+
 int LastFileErrorCode() {
 #ifdef _WIN32
   switch (GetLastError()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Files of the data folder, written whole or not at all and never through a
@@ -66,6 +67,10 @@ bool CopyFileWhole(const QString &from, const QString &to, FileFailure &failure,
 
 // Whether the name itself is a symbolic link (a dangling one included).
 bool IsSymbolicLink(const QString &path);
+// A name beside `path` that nothing holds, not even a dangling link, with
+// the time in it: doraradi.zrv, "damaged" -> doraradi-damaged-<time>[-n].zrv.
+// Files kept aside this way never replace one another.
+QString FreeTimedNameBeside(const QString &path, const QString &what, const QDateTime &now);
 // Whether the name is a regular file, not followed through a link.
 bool IsRegularFileNoFollow(const QString &path);
 // The permission bits of the file at the name (not followed); -1 when there

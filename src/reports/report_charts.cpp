@@ -174,6 +174,19 @@ class RightToLeftText : public QGraphicsTextItem {
     setObjectName(QStringLiteral("summary"));
   }
 };
+// The amounts on the right, where a reader from the right meets them first,
+// labelled at the scale's ticks.
+QCategoryAxis *AddAmountAxis(QChart *chart, const ChartAxisScale &scale, const QFont &font) {
+  auto *amounts = new QCategoryAxis;
+  amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  amounts->setLabelsFont(Sized(font, 12));
+  amounts->setRange(scale.low, scale.high);
+  amounts->setStartValue(scale.low);
+  for (double tick : scale.ticks()) amounts->append(ChartAmountText(tick), tick);
+  chart->addAxis(amounts, Qt::AlignRight);
+  return amounts;
+}
+
 }  // namespace
 
 ChartLegend::ChartLegend(const QList<Entry> &entries, const QFont &font, bool oneColumn,
@@ -348,13 +361,7 @@ QChart *NewComparisonChart(const ComparisonChartData &data, const QFont &font) {
   for (int i : data.labelled) months->append(data.months[i], double(i));
   chart->addAxis(months, Qt::AlignBottom);
 
-  auto *amounts = new QCategoryAxis;
-  amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  amounts->setLabelsFont(Sized(font, 12));
-  amounts->setRange(data.scale.low, data.scale.high);
-  amounts->setStartValue(data.scale.low);
-  for (double tick : data.scale.ticks()) amounts->append(ChartAmountText(tick), tick);
-  chart->addAxis(amounts, Qt::AlignRight);
+  QCategoryAxis *amounts = AddAmountAxis(chart, data.scale, font);
 
   QList<ChartLegend::Entry> entries;
   for (QBarSet *set : bars->barSets()) entries.append({set->label(), set->color(), false});
@@ -424,13 +431,7 @@ QChart *NewBudgetChart(const BudgetChartData &data, const QFont &font) {
   for (int i = n - 1; i >= 0; --i) names->append(data.names[i], double(n - 1 - i));
   chart->addAxis(names, Qt::AlignBottom);
 
-  auto *amounts = new QCategoryAxis;
-  amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  amounts->setLabelsFont(Sized(font, 12));
-  amounts->setRange(data.scale.low, data.scale.high);
-  amounts->setStartValue(data.scale.low);
-  for (double tick : data.scale.ticks()) amounts->append(ChartAmountText(tick), tick);
-  chart->addAxis(amounts, Qt::AlignRight);
+  QCategoryAxis *amounts = AddAmountAxis(chart, data.scale, font);
   bars->attachAxis(names);
   bars->attachAxis(amounts);
 

@@ -96,6 +96,30 @@ bool DrawWords(QPainter &painter, const QTextLine &line, const QPointF &origin,
   return true;
 }
 
+// How a cell's text is laid out on a page: the painter's direction, the
+// flags' alignment and wrapping.
+QTextOption SheetTextOption(const QPainter &painter, int flags) {
+  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
+  option.setTextDirection(painter.layoutDirection());
+  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+  return option;
+}
+
+// Breaks the layout's text into lines `width` wide, stacked from the top;
+// the bottom of each line goes to `bottoms` when given. Returns the height.
+double BreakIntoLines(QTextLayout &layout, double width, std::vector<double> *bottoms = nullptr) {
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    if (bottoms) bottoms->push_back(height);
+  }
+  layout.endLayout();
+  return height;
+}
+
 // Text into a rectangle, laid out as QPainter::drawText breaks its lines but
 // with every line of a right-to-left paragraph flush with its edge (drawText
 // leaves the blank where a line was broken at the right of that line). A
@@ -104,20 +128,10 @@ bool DrawWords(QPainter &painter, const QTextLine &line, const QPointF &origin,
 // ends of Persian runs move ("اسفند1403"); there a line goes word by word,
 // or else as glyphs already placed (which cost the preview far more memory).
 SheetText LayOutText(const QPainter &painter, double width, int flags, const QString &plain) {
-  const QString text = IsolateSignedNumbers(plain);
-  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
-  option.setTextDirection(painter.layoutDirection());
-  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
-  QTextLayout layout(text, painter.font(), painter.device());
-  layout.setTextOption(option);
+  QTextLayout layout(IsolateSignedNumbers(plain), painter.font(), painter.device());
+  layout.setTextOption(SheetTextOption(painter, flags));
   SheetText out;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, out.height));
-    out.height += line.height();
-  }
-  layout.endLayout();
+  out.height = BreakIntoLines(layout, width);
   out.runs = layout.glyphRuns();
   return out;
 }
@@ -135,19 +149,9 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &p
   if (plain.isEmpty()) return;
   // A loss keeps its sign before its digits in a right-to-left line.
   const QString text = IsolateSignedNumbers(plain);
-  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
-  option.setTextDirection(painter.layoutDirection());
-  option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
   QTextLayout layout(text, painter.font(), painter.device());
-  layout.setTextOption(option);
-  double height = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(rect.width());
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-  }
-  layout.endLayout();
+  layout.setTextOption(SheetTextOption(painter, flags));
+  const double height = BreakIntoLines(layout, rect.width());
   QPointF origin(rect.left(), rect.top());
   if (flags & Qt::AlignVCenter)
     origin.ry() += (rect.height() - height) / 2;
@@ -167,20 +171,9 @@ void DrawText(QPainter &painter, const QRectF &rect, int flags, const QString &p
 void DrawLinesWithin(QPainter &painter, const QRectF &rect, int flags, const QString &plain,
                      double top, double bottom) {
   if (plain.isEmpty()) return;
-  const QString text = IsolateSignedNumbers(plain);
-  QTextOption option(Qt::Alignment(flags) & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute));
-  option.setTextDirection(painter.layoutDirection());
-  option.setWrapMode(QTextOption::WordWrap);
-  QTextLayout layout(text, painter.font(), painter.device());
-  layout.setTextOption(option);
-  double height = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(rect.width());
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-  }
-  layout.endLayout();
+  QTextLayout layout(IsolateSignedNumbers(plain), painter.font(), painter.device());
+  layout.setTextOption(SheetTextOption(painter, flags | Qt::TextWordWrap));
+  BreakIntoLines(layout, rect.width());
   const QPointF origin = rect.topLeft();
   const bool picture =
       painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
@@ -206,15 +199,7 @@ std::vector<double> LineBottoms(const QString &text, const QFont &font, const QP
   QTextLayout layout(IsolateSignedNumbers(text), font, &device);
   layout.setTextOption(option);
   std::vector<double> bottoms;
-  double height = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-    bottoms.push_back(height);
-  }
-  layout.endLayout();
+  BreakIntoLines(layout, width, &bottoms);
   return bottoms;
 }
 

@@ -106,6 +106,7 @@ class TestSafeFile : public QObject {
 
   void firstSaveOfADayKeepsTheDayBefore();
   void safetyCopiesNeverReplaceEachOther();
+  void namesKeptAsideKeepTheirKindAndTakeNoneInUse();
   void thinningGroups_data();
   void thinningGroups();
   void thinningKeepsTheNewestWholeCopy();
@@ -548,6 +549,29 @@ void TestSafeFile::thinningKeepsTheNewestWholeCopy() {
   // A group with no copy that reads whole loses nothing.
   QVERIFY(WriteFile(DailyBackupPath(data.path(), 14030210), "cut"));
   QCOMPARE(ThinBackups(data.path(), today), 0);
+}
+
+// A plan's backup kept aside stays a plan file (.budget), and a name held
+// by a file or by a dangling link is passed over.
+void TestSafeFile::namesKeptAsideKeepTheirKindAndTakeNoneInUse() {
+  QTemporaryDir dir;
+  const QString plan = QDir(dir.path()).filePath(QStringLiteral("m_14051015.budget"));
+  const QDateTime now(QDate(2027, 1, 5), QTime(7, 30, 5));
+  const QString first =
+      QDir(dir.path()).filePath(QStringLiteral("m_14051015-damaged-20270105-073005.budget"));
+  QCOMPARE(FreeTimedNameBeside(plan, QStringLiteral("damaged"), now), first);
+  QFile taken(first);
+  QVERIFY(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  const QString second =
+      QDir(dir.path()).filePath(QStringLiteral("m_14051015-damaged-20270105-073005-2.budget"));
+  QCOMPARE(FreeTimedNameBeside(plan, QStringLiteral("damaged"), now), second);
+#ifdef Q_OS_UNIX
+  QVERIFY(QFile::link(QDir(dir.path()).filePath(QStringLiteral("nowhere")), second));
+  QCOMPARE(
+      FreeTimedNameBeside(plan, QStringLiteral("damaged"), now),
+      QDir(dir.path()).filePath(QStringLiteral("m_14051015-damaged-20270105-073005-3.budget")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

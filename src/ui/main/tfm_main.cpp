@@ -10,9 +10,9 @@
 #include "app/settings_store.h"
 #include "calendar/solar_calendar.h"
 #include "dialogs/tfm_help.h"
-#include "ledger/budget_file.h"
 #include "import/import_plan.h"
 #include "import/tfm_import.h"
+#include "ledger/budget_file.h"
 #include "ledger/ledger_file.h"
 #include "ledger/safe_file.h"
 #include "reports/report_sheet.h"
@@ -1235,12 +1235,7 @@ bool Tfm_main::MakeProposedFolder(const QString &folder) {
 }
 
 QString Tfm_main::KeepDamagedLedger(const QString &ledgerPath, const QDateTime &now) {
-  const QFileInfo info(ledgerPath);
-  const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
-                       now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString target = info.dir().filePath(stem + QStringLiteral(".zrv"));
-  for (int n = 2; QFileInfo::exists(target) || IsSymbolicLink(target); ++n)
-    target = info.dir().filePath(stem + QStringLiteral("-%1.zrv").arg(n));
+  const QString target = FreeTimedNameBeside(ledgerPath, QStringLiteral("damaged"), now);
   // Never through a link at either name, never over a file, and as private
   // as any copy of the book.
   WholeWriteOptions options;
